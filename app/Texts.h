@@ -1,0 +1,36 @@
+// The program's own texts, shared by every front so they cannot drift apart.
+
+#ifndef ZENTROVA_APP_TEXTS_H_
+#define ZENTROVA_APP_TEXTS_H_
+
+namespace texts {
+
+// The main window.
+inline constexpr wchar_t kWindowCaption[] = L"Zentrova";
+inline constexpr wchar_t kBrowseCaption[] = L"Browse";
+inline constexpr wchar_t kStartCaption[] = L"Start";
+
+// The file dialog.
+inline constexpr wchar_t kOpenDialogTitle[] = L"Open...";
+inline constexpr wchar_t kDbfFilterName[] = L"DBF Files ";
+inline constexpr wchar_t kDbfFilterPattern[] = L"*.dbf";
+
+// The report of the interactive check; each line ends in CR LF.
+inline constexpr wchar_t kRowsLabel[] = L"Строк ";
+inline constexpr wchar_t kColumnsLabel[] = L"Колонок ";
+inline constexpr wchar_t kColumnsHeading[] = L"Параметры колонок ";
+inline constexpr wchar_t kLineEnd[] = L"\r\n";
+
+// Message boxes.
+inline constexpr wchar_t kOpenErrorTitle[] = L"Err open";
+inline constexpr wchar_t kCannotOpenText[] = L"Не удалось открыть файл ДБФ";
+inline constexpr wchar_t kInternalErrorText[] = L"Внутренняя ошибка открытия";
+inline constexpr wchar_t kFlagErrorTitle[] = L"Err<0>";
+inline constexpr wchar_t kFlagErrorText[] = L"Ошибка записи флага <0>";
+
+// The flag file beside the executable.
+inline constexpr wchar_t kFlagFileName[] = L"flag";
+
+}  // namespace texts
+
+#endif  // ZENTROVA_APP_TEXTS_H_

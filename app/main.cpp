@@ -1,0 +1,10 @@
+// The checker's entry: with a command line it checks a table unattended
+// and ends inside InitFromCommandLine; without one it shows the window.
+
+#include "Frm1.h"
+#include "MdlGlobal.h"
+
+int main() {
+  MdlGlobal::InitFromCommandLine();
+  return ShowMainWindow();
+}

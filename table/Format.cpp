@@ -1,0 +1,57 @@
+#include "Format.h"
+
+#include <algorithm>
+
+namespace dbf {
+
+std::array<uint8_t, 3> DateBytes(int year, int month, int day) {
+  return {static_cast<uint8_t>(100 + year % 100), static_cast<uint8_t>(month), static_cast<uint8_t>(day)};
+}
+
+void EncodeHeader(const DbfHeader& header, uint8_t* out) {
+  out[0] = header.Version;
+  std::copy(header.UpdateDate.begin(), header.UpdateDate.end(), out + 1);
+  EncodeFixed32(out + 4, header.RecordCount);
+  EncodeFixed16(out + 8, header.HeaderLength);
+  EncodeFixed16(out + 10, header.RecordLength);
+  std::copy(header.Reserved12.begin(), header.Reserved12.end(), out + 12);
+  out[28] = header.Reserved28;
+  out[29] = header.LanguageDriver;
+  std::copy(header.Reserved30.begin(), header.Reserved30.end(), out + 30);
+}
+
+DbfHeader DecodeHeader(const uint8_t* in) {
+  DbfHeader header;
+  header.Version = in[0];
+  std::copy(in + 1, in + 4, header.UpdateDate.begin());
+  header.RecordCount = DecodeFixed32(in + 4);
+  header.HeaderLength = DecodeFixed16(in + 8);
+  header.RecordLength = DecodeFixed16(in + 10);
+  std::copy(in + 12, in + 28, header.Reserved12.begin());
+  header.Reserved28 = in[28];
+  header.LanguageDriver = in[29];
+  std::copy(in + 30, in + 32, header.Reserved30.begin());
+  return header;
+}
+
+void EncodeColumn(const DbfColumn& column, uint8_t* out) {
+  std::copy(column.Name.begin(), column.Name.end(), out);
+  out[11] = column.FieldType;
+  EncodeFixed32(out + 12, column.Displacement);
+  out[16] = column.Length;
+  out[17] = column.DecimalCount;
+  std::copy(column.Reserved18.begin(), column.Reserved18.end(), out + 18);
+}
+
+DbfColumn DecodeColumn(const uint8_t* in) {
+  DbfColumn column;
+  std::copy(in, in + 11, column.Name.begin());
+  column.FieldType = in[11];
+  column.Displacement = DecodeFixed32(in + 12);
+  column.Length = in[16];
+  column.DecimalCount = in[17];
+  std::copy(in + 18, in + 32, column.Reserved18.begin());
+  return column;
+}
+
+}  // namespace dbf

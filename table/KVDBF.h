@@ -1,0 +1,205 @@
+// KVDBF: reads and writes dBASE III table files (.dbf) byte by byte.
+//
+// This is the library's public interface. The file layout it reads and
+// writes is described in doc/table_format.md.
+//
+// Two channels are kept apart. A refusal (a row or column number out of
+// range, an object in the wrong state, a missing or too short file, a full
+// column table) is an ordinary result: false, "", 0 or no action. A failure
+// of the platform is an exception derived from std::exception:
+// std::system_error for a file that cannot be opened, read or written (or
+// an operation on an object without an open file), std::overflow_error for
+// a value that does not fit a narrow field, std::out_of_range for an index
+// beyond an array.
+//
+// Row and column numbers count from 1. Text is Unicode; in the file it is
+// bytes of the ANSI code page, additionally passed through the OEM (DOS)
+// code page when an operation's UseOEM argument is true.
+
+#ifndef ZENTROVA_TABLE_KVDBF_H_
+#define ZENTROVA_TABLE_KVDBF_H_
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+class File;
+}
+
+// The 32-byte table header, as held in memory. Only its packed
+// little-endian form ever reaches the file.
+struct DbfHeader {
+  uint8_t Version = 0;                    // 3 in created tables
+  std::array<uint8_t, 3> UpdateDate{};    // 100 + year % 100, month, day
+  int32_t RecordCount = 0;                // number of records
+  int16_t HeaderLength = 0;               // offset of the first record
+  int16_t RecordLength = 0;               // one record, deletion flag included
+  std::array<uint8_t, 16> Reserved12{};   // bytes 12..27, carried unchanged
+  uint8_t Reserved28 = 0;                 // byte 28, carried unchanged
+  uint8_t LanguageDriver = 0;             // 0x65 (code page 866) in created tables
+  std::array<uint8_t, 2> Reserved30{};    // bytes 30..31, carried unchanged
+};
+
+// One 32-byte column descriptor, as held in memory.
+struct DbfColumn {
+  std::array<uint8_t, 11> Name{};         // name bytes, space or zero padded
+  uint8_t FieldType = 0;                  // type letter: 'C', 'N', 'D', 'L', ...
+  int32_t Displacement = 0;               // carried as read, never computed
+  uint8_t Length = 0;                     // width in bytes
+  uint8_t DecimalCount = 0;               // number of decimals
+  std::array<uint8_t, 14> Reserved18{};   // bytes 18..31, carried as held
+};
+
+// A table object works on at most one file at a time. It owns that file
+// from a successful OpenDBF or CreateDBF until CloseDBF; it cannot be
+// copied, and destroying it without CloseDBF releases the file and writes
+// nothing. The column definitions and the header outlive CloseDBF.
+class KVDBF {
+ public:
+  KVDBF();
+  ~KVDBF();
+  KVDBF(const KVDBF&) = delete;
+  KVDBF& operator=(const KVDBF&) = delete;
+
+  // Appends Count blank records (all bytes spaces) and the end marker, then
+  // writes the header back. Returns false when Count is 0 or the file does
+  // not hold a byte after its last record. Throws std::invalid_argument for
+  // a negative Count and std::overflow_error when Count records do not fit
+  // in memory, before anything is written.
+  bool AddEmptyRows(int32_t Count);
+
+  // Appends one live record whose data is RowCols fitted to the record's
+  // data length, and the end marker, then writes the header back (without
+  // stamping the date). Returns false when the file does not hold a byte
+  // after its last record.
+  bool AddRow(const std::wstring& RowCols, bool UseOEM = true);
+
+  // Defines one more column on a closed object. Returns false when a table
+  // is open, 255 columns are defined or Caption is longer than 11
+  // characters. Throws std::overflow_error when a caption character, ColType
+  // or Length does not fit a byte; the column count is then unchanged.
+  bool AddColumn(const std::wstring& Caption, int32_t ColType, int16_t Length, uint8_t DecimalCount = 0);
+
+  // Drops the last column definition of a closed object; its slot keeps its
+  // bytes.
+  void RemoveColumn();
+
+  // Drops every column definition of a closed object; the slots keep their
+  // bytes, so columns defined afterwards reuse their Displacement and
+  // reserved bytes.
+  void ResetColumns();
+
+  // Zeroes every defined column slot and drops the definitions, open or not.
+  void EraseColumns();
+
+  // Writes a new table with the defined columns and no records, and leaves
+  // it open. Returns false when no column is defined, a table is open, the
+  // record length overflows 32767 or the file cannot be opened or written;
+  // on false no file is held.
+  bool CreateDBF(const std::wstring& FileName);
+
+  // Opens an existing table and adds its column descriptors after the
+  // columns the object already holds. The name is taken literally. Returns
+  // false, holding no file, when FileName is not an existing regular file,
+  // the file is shorter than 32 bytes, or this object already has a table
+  // open. Throws std::system_error when the file cannot be opened for
+  // reading and writing or read, and std::overflow_error when its
+  // descriptors would take the column count past 255.
+  bool OpenDBF(const std::wstring& FileName);
+
+  // Stamps today's date into the header, writes the 32 header bytes at
+  // offset 0 and closes the file. Throws std::system_error when no file is
+  // open or the header cannot be written (the file then stays open).
+  void CloseDBF();
+
+  // The number of columns defined, 0..255.
+  uint8_t ColumnsCount() const;
+
+  // The header's record count.
+  int32_t RowsCount() const;
+
+  // The record's data (everything after the deletion flag) as one string of
+  // RecordLength - 1 characters, zero bytes as U+0000; "" when no column is
+  // defined or the row is out of range.
+  std::wstring GetRow(int32_t RowNumber, bool UseOEM = true);
+
+  // Fills ColumnsArray with one string per column, zero bytes as spaces.
+  // Returns false, leaving ColumnsArray alone, when no column is defined or
+  // the row is out of range. Throws std::out_of_range when the columns are
+  // wider than the record's data (ColumnsArray is then partly filled).
+  bool GetRowCols(std::vector<std::wstring>& ColumnsArray, int32_t RowNumber, bool UseOEM = true);
+
+  // One cell as a string of the column's width; "" when the row or column
+  // is out of range.
+  std::wstring GetColumn(int32_t RowNumber, int32_t ColNumber, bool UseOEM = true);
+
+  // Overwrites the record's data with Value fitted to its length; the
+  // deletion flag is kept. Does nothing when out of range.
+  void ReplaceRow(int32_t RowNumber, const std::wstring& Value, bool UseOEM = true);
+
+  // Overwrites the record's cells from the first, one per element of
+  // ColumnsArray; short values are padded with zero bytes. Does nothing when
+  // out of range.
+  void ReplaceRowCols(const std::vector<std::wstring>& ColumnsArray, int32_t RowNumber, bool UseOEM = true);
+
+  // Overwrites one cell; a short value is padded with spaces on the right
+  // in a "C" column and on the left in any other. Does nothing when out of
+  // range.
+  void ReplaceColumn(int32_t RowNumber, int32_t ColNumber, const std::wstring& Value, bool UseOEM = true);
+
+  // True when the record's flag byte is '*'; false for any other flag and
+  // for a row out of range.
+  bool IsRowDeleted(int32_t RowNumber);
+
+  // Sets the record's flag to '*' (DeleteFlag true) or ' ' (false). Does
+  // nothing when the row is out of range.
+  void DeleteRow(int32_t RowNumber, bool DeleteFlag = true);
+
+  // The column's type byte (67 for "C"), or 0 when out of range.
+  uint8_t GetColType(uint8_t ColNumber) const;
+
+  // The column's width minus 1, or 0 when out of range. Throws
+  // std::overflow_error for a column of width 0.
+  uint8_t GetColSize(uint8_t ColNumber) const;
+
+  // The column's 11 name bytes as 11 characters, zero padding as U+0000;
+  // "" when out of range.
+  std::wstring GetColName(uint8_t ColNumber) const;
+
+  // True between a successful OpenDBF or CreateDBF and CloseDBF.
+  bool IsDbfOpen() const;
+
+  // Removes the records whose flag is not ' ' for good, keeping the order of
+  // the others, then writes the new record count and end marker and
+  // shortens the file behind it. The header's date is not stamped.
+  void Defrag();
+
+  // The name the table was opened or created under; "" when closed.
+  std::wstring DatabaseName() const;
+
+ private:
+  // Reads n bytes at offset; bytes beyond the end of the file read as zero.
+  std::string ReadAt(int64_t Offset, int64_t Count) const;
+  void WriteAt(int64_t Offset, std::string_view Data) const;
+  int64_t FileLength() const;
+  platform::File& OpenFile() const;
+  void WriteHeader() const;
+  void StampDate();
+
+  bool RowInRange(int32_t RowNumber) const;
+  int64_t RecordStart(int32_t RowNumber) const;
+  int64_t EndPosition() const;
+
+  std::array<DbfColumn, 256> Columns{};
+  uint8_t ColumnCount = 0;
+  DbfHeader Header{};
+  std::unique_ptr<platform::File> FileNumber;
+  bool OpenFlag = false;
+  std::wstring CurrentFileName;
+};
+
+#endif  // ZENTROVA_TABLE_KVDBF_H_

@@ -1,0 +1,133 @@
+// The unattended check from end to end: the real program, copied into a
+// folder of its own so that its flag file lands there.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../app/MdlGlobal.h"
+#include "../platform/Platform.h"
+#include "../table/Format.h"
+#include "RunProgram.h"
+#include "TestSupport.h"
+
+namespace {
+
+using testing_support::Bytes;
+using testing_support::BuildTable;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+class BatchCheckTest : public ::testing::Test {
+ protected:
+  BatchCheckTest() {
+    std::filesystem::copy_file(ZENTROVA_EXE, program());
+    WriteFile(table(), BuildTable({{{"NAME", 'C', 20}, {"AGE", 'N', 3}}, {" Ann                 42"}}));
+  }
+
+  std::filesystem::path program() const { return dir_ / "zentrova"; }
+  std::filesystem::path table() const { return dir_ / "t.dbf"; }
+  std::filesystem::path flag() const { return dir_ / "flag"; }
+
+  // Runs the program and returns the flag file's content.
+  Bytes Check(const std::vector<std::string>& args) {
+    std::filesystem::remove(flag());
+    const auto result = RunProgram(program(), args);
+    EXPECT_EQ(0, result.exit_code);
+    EXPECT_EQ("", result.standard_error);
+    return std::filesystem::exists(flag()) ? ReadFile(flag()) : "(no flag)";
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(BatchCheckTest, OpensTheTableAndStampsItsDate) {
+  Bytes before = ReadFile(table());
+  EXPECT_EQ("1", Check({"check", table().string()}));
+  const Bytes after = ReadFile(table());
+  const platform::Date today = platform::LocalDate();
+  const auto date = dbf::DateBytes(today.Year, today.Month, today.Day);
+  before.replace(1, 3, reinterpret_cast<const char*>(date.data()), 3);
+  EXPECT_EQ(before, after);
+}
+
+TEST_F(BatchCheckTest, CommandLines) {
+  std::filesystem::create_directory(dir_ / "folder");
+  WriteFile(dir_ / "ten.dbf", Bytes(10, 'x'));
+  WriteFile(dir_ / "zero.dbf", BuildTable({{{"WIDE", 'C', 10}, {"NONE", 'N', 0}}, {}}));
+  const std::string t = table().string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* flag;
+  };
+  const Case cases[] = {
+      {"any first word", {"whatever", t}, "1"},
+      {"one argument holding both words", {"check " + t}, "1"},
+      {"spaces around the command line", {"  check " + t + "  "}, "1"},
+      {"words after the path are not examined", {"check", t, "more", "words"}, "1"},
+      {"a column of width 0", {"check", (dir_ / "zero.dbf").string()}, "1"},
+      {"only the path", {t}, "0"},
+      {"two spaces: the second word is empty", {"check  " + t}, "0"},
+      {"a directory", {"check", (dir_ / "folder").string()}, "0"},
+      {"a missing file", {"check", (dir_ / "missing.dbf").string()}, "0"},
+      {"a 10-byte file", {"check", (dir_ / "ten.dbf").string()}, "0"},
+      {"quotation marks are part of the word", {"check", "\"" + t + "\""}, "0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.flag, Check(c.args)) << c.name;
+}
+
+TEST_F(BatchCheckTest, FlagKeepsItsOtherBytes) {
+  WriteFile(flag(), "xyz\n");
+  RunProgram(program(), {"check", table().string()});
+  EXPECT_EQ("1yz\n", ReadFile(flag()));
+  RunProgram(program(), {"check", (dir_ / "missing.dbf").string()});
+  EXPECT_EQ("0yz\n", ReadFile(flag()));
+}
+
+TEST_F(BatchCheckTest, UnwritableFlagIsReported) {
+  std::filesystem::create_directory(flag());
+  const auto result = RunProgram(program(), {"check", table().string()});
+  EXPECT_EQ(0, result.exit_code);
+  EXPECT_EQ("Err<0>: Ошибка записи флага <0>\n", result.standard_error);
+}
+
+// A file system whose opens of one path fail, as for a table the platform
+// will not open for writing.
+class RefusingFileSystem final : public platform::FileSystem {
+ public:
+  explicit RefusingFileSystem(std::wstring refused) : refused_(std::move(refused)) {}
+  std::unique_ptr<platform::File> Open(const std::wstring& path, platform::OpenMode mode) override {
+    if (path == refused_) throw std::system_error(std::make_error_code(std::errc::permission_denied), "open");
+    return platform::NativeFileSystem().Open(path, mode);
+  }
+  bool IsNormalFile(const std::wstring& path) override { return platform::NativeFileSystem().IsNormalFile(path); }
+  bool PathExists(const std::wstring& path) override { return platform::NativeFileSystem().PathExists(path); }
+  bool SetLength(const std::wstring& path, uint64_t length) override {
+    return platform::NativeFileSystem().SetLength(path, length);
+  }
+
+ private:
+  std::wstring refused_;
+};
+
+TEST(BatchCheckInProcessTest, TableThatCannotBeOpenedGivesZero) {
+  TempDir dir;
+  WriteFile(dir / "t.dbf", BuildTable({{{"NAME", 'C', 20}}, {}}));
+  const auto flag = std::filesystem::path(platform::ProgramFolder()) / "flag";
+  std::filesystem::remove(flag);
+  EXPECT_EXIT(
+      {
+        RefusingFileSystem files(testing_support::Wide(dir / "t.dbf"));
+        platform::SetFileSystemForTesting(&files);
+        MdlGlobal::CommandLineText = L"check " + testing_support::Wide(dir / "t.dbf");
+        MdlGlobal::RunBatchCheck();
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ("0", ReadFile(flag));
+  std::filesystem::remove(flag);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// Opening and closing a table, and the queries about its shape.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "../platform/Platform.h"
+#include "../table/Format.h"
+#include "KVDBF.h"
+#include "TestSupport.h"
+
+namespace {
+
+using testing_support::Bytes;
+using testing_support::BuildTable;
+using testing_support::ColumnSpec;
+using testing_support::ReadFile;
+using testing_support::TableSpec;
+using testing_support::TempDir;
+using testing_support::Wide;
+using testing_support::WriteFile;
+
+std::vector<ColumnSpec> Columns(int n) {
+  std::vector<ColumnSpec> columns;
+  for (int i = 0; i < n; ++i) columns.push_back({"COL" + std::to_string(i + 1), 'C', 4});
+  return columns;
+}
+
+// n bare 32-byte column blocks after the header, nothing else.
+Bytes BlocksOnly(int n) {
+  Bytes bytes = BuildTable({Columns(n), {}, false});
+  bytes.pop_back();  // the terminator
+  return bytes;
+}
+
+TEST(OpenCloseTest, ColumnLocatingRule) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int columns;
+  };
+  const Bytes ten_records = BuildTable({Columns(2), std::vector<Bytes>(10, " aaaabbbb")});
+  const Case cases[] = {
+      {"32 + 32n + 1 bytes: no records, no end marker", BuildTable({Columns(3), {}, false}), 3},
+      {"no records, end marker", BuildTable({Columns(3), {}}), 3},
+      {"terminator followed by 32 or more bytes", ten_records, 2},
+      {"records and end marker under 32 bytes", BuildTable({Columns(2), {" aaaabbbb"}}), 2},
+      {"32 + 32n bytes without terminator, n = 3", BlocksOnly(3), 2},
+      {"32 + 32n bytes without terminator, n = 2", BlocksOnly(2), 1},
+      {"32 + 32n bytes without terminator, n = 1", BlocksOnly(1), 1},
+      {"one descriptor cut short", BlocksOnly(1).substr(0, 40), 1},
+      {"32 bytes: the first block lies beyond the end and reads as zeros", BlocksOnly(1).substr(0, 32), 1},
+      {"255 columns", BuildTable({Columns(255), {}}), 255},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    WriteFile(dir / "t.dbf", c.bytes);
+    KVDBF table;
+    ASSERT_TRUE(table.OpenDBF(Wide(dir / "t.dbf"))) << c.name;
+    EXPECT_EQ(c.columns, table.ColumnsCount()) << c.name;
+    EXPECT_TRUE(table.IsDbfOpen()) << c.name;
+    EXPECT_EQ(Wide(dir / "t.dbf"), table.DatabaseName()) << c.name;
+  }
+}
+
+TEST(OpenCloseTest, RefusesWhatIsNotATable) {
+  TempDir dir;
+  WriteFile(dir / "short.dbf", Bytes(31, '\x03'));
+  WriteFile(dir / "ten.dbf", Bytes(10, '\x03'));
+  WriteFile(dir / "empty.dbf", "");
+  WriteFile(dir / "t.dbf", BuildTable({Columns(1), {}}));
+  std::filesystem::create_directory(dir / "folder.dbf");
+  const std::filesystem::path refused[] = {
+      dir / "missing.dbf", dir / "folder.dbf", dir / "short.dbf", dir / "ten.dbf", dir / "empty.dbf",
+      dir / "*.dbf",  // a pattern is a name like any other, and no file has it
+      dir / "t.db?",
+  };
+  for (const auto& path : refused) {
+    const Bytes before = std::filesystem::is_regular_file(path) ? ReadFile(path) : "";
+    KVDBF table;
+    EXPECT_FALSE(table.OpenDBF(Wide(path))) << path;
+    EXPECT_FALSE(table.IsDbfOpen()) << path;
+    EXPECT_EQ(L"", table.DatabaseName()) << path;
+    EXPECT_EQ(0, table.ColumnsCount()) << path;
+    // Nothing is held, so a close has no file to write to.
+    EXPECT_THROW(table.CloseDBF(), std::system_error) << path;
+    if (std::filesystem::is_regular_file(path)) {
+      EXPECT_EQ(before, ReadFile(path)) << path;
+    }
+  }
+  KVDBF table;
+  EXPECT_FALSE(table.OpenDBF(L""));
+}
+
+TEST(OpenCloseTest, CloseChangesOnlyTheDate) {
+  TempDir dir;
+  TableSpec spec{{{"NAME", 'C', 20}, {"AGE", 'N', 3}}, {" Ann                 42", "*Bob                 17"}};
+  Bytes original = BuildTable(spec);
+  for (size_t i : {12, 20, 28, 30, 31}) original[i] = static_cast<char>(0xA0 + i);  // reserved bytes
+  original += "trailing bytes after the end marker";
+  WriteFile(dir / "t.dbf", original);
+
+  KVDBF table;
+  ASSERT_TRUE(table.OpenDBF(Wide(dir / "t.dbf")));
+  EXPECT_EQ(2, table.RowsCount());
+  table.CloseDBF();
+  EXPECT_FALSE(table.IsDbfOpen());
+  EXPECT_EQ(L"", table.DatabaseName());
+
+  const Bytes after = ReadFile(dir / "t.dbf");
+  ASSERT_EQ(original.size(), after.size());
+  const platform::Date today = platform::LocalDate();
+  const auto date = dbf::DateBytes(today.Year, today.Month, today.Day);
+  EXPECT_EQ(date[0], static_cast<uint8_t>(after[1]));
+  EXPECT_EQ(date[1], static_cast<uint8_t>(after[2]));
+  EXPECT_EQ(date[2], static_cast<uint8_t>(after[3]));
+  EXPECT_EQ(original.substr(0, 1), after.substr(0, 1));
+  EXPECT_EQ(original.substr(4), after.substr(4));
+
+  // The definitions and the header outlive the close.
+  EXPECT_EQ(2, table.ColumnsCount());
+  EXPECT_EQ(2, table.RowsCount());
+}
+
+TEST(OpenCloseTest, DroppingAnOpenTableWritesNothing) {
+  TempDir dir;
+  const Bytes original = BuildTable({Columns(2), {}});
+  WriteFile(dir / "t.dbf", original);
+  {
+    KVDBF table;
+    ASSERT_TRUE(table.OpenDBF(Wide(dir / "t.dbf")));
+  }
+  EXPECT_EQ(original, ReadFile(dir / "t.dbf"));
+}
+
+TEST(OpenCloseTest, ColumnNamesComeBackByteForByte) {
+  TempDir dir;
+  TableSpec spec{{{"NAME", 'C', 20}, {"AGE", 'N', 3, 0, ' '}, {"ABCDEFGHIJK", 'D', 8}}, {}};
+  const Bytes original = BuildTable(spec);
+  WriteFile(dir / "t.dbf", original);
+  for (int round = 0; round < 2; ++round) {
+    KVDBF table;
+    ASSERT_TRUE(table.OpenDBF(Wide(dir / "t.dbf")));
+    EXPECT_EQ(std::wstring(L"NAME\0\0\0\0\0\0\0", 11), table.GetColName(1));
+    EXPECT_EQ(L"AGE        ", table.GetColName(2));
+    EXPECT_EQ(L"ABCDEFGHIJK", table.GetColName(3));
+    EXPECT_EQ('C', table.GetColType(1));
+    EXPECT_EQ('N', table.GetColType(2));
+    EXPECT_EQ('D', table.GetColType(3));
+    EXPECT_EQ(19, table.GetColSize(1));
+    EXPECT_EQ(2, table.GetColSize(2));
+    EXPECT_EQ(7, table.GetColSize(3));
+    table.CloseDBF();
+    EXPECT_EQ(original.substr(32), ReadFile(dir / "t.dbf").substr(32));
+  }
+}
+
+TEST(OpenCloseTest, ColumnQueriesOutOfRange) {
+  TempDir dir;
+  WriteFile(dir / "t.dbf", BuildTable({{{"ONE", 'C', 1}, {"ZERO", 'N', 0}}, {}}));
+  KVDBF table;
+  ASSERT_TRUE(table.OpenDBF(Wide(dir / "t.dbf")));
+  for (uint8_t c : {uint8_t{0}, uint8_t{3}, uint8_t{255}}) {
+    EXPECT_EQ(L"", table.GetColName(c)) << int{c};
+    EXPECT_EQ(0, table.GetColType(c)) << int{c};
+    EXPECT_EQ(0, table.GetColSize(c)) << int{c};
+  }
+  EXPECT_EQ(0, table.GetColSize(1));  // a 1-byte column: the same 0 as out of range
+  EXPECT_THROW(table.GetColSize(2), std::overflow_error);
+  EXPECT_EQ('N', table.GetColType(2));
+}
+
+TEST(OpenCloseTest, TwoOpensAddTheirColumns) {
+  TempDir dir;
+  WriteFile(dir / "a.dbf", BuildTable({Columns(3), {}}));
+  WriteFile(dir / "b.dbf", BuildTable({{{"OTHER", 'N', 5}, {"LAST", 'L', 1}}, {}}));
+  KVDBF table;
+  ASSERT_TRUE(table.OpenDBF(Wide(dir / "a.dbf")));
+  table.CloseDBF();
+  ASSERT_TRUE(table.OpenDBF(Wide(dir / "b.dbf")));
+  EXPECT_EQ(5, table.ColumnsCount());
+  EXPECT_EQ(L"OTHER", table.GetColName(4).substr(0, 5));
+  EXPECT_EQ('L', table.GetColType(5));
+  table.CloseDBF();
+}
+
+TEST(OpenCloseTest, SecondOpenWhileOpenIsRefused) {
+  TempDir dir;
+  WriteFile(dir / "a.dbf", BuildTable({Columns(3), {}}));
+  WriteFile(dir / "b.dbf", BuildTable({Columns(1), {}}));
+  KVDBF table;
+  ASSERT_TRUE(table.OpenDBF(Wide(dir / "a.dbf")));
+  EXPECT_FALSE(table.OpenDBF(Wide(dir / "b.dbf")));
+  EXPECT_EQ(Wide(dir / "a.dbf"), table.DatabaseName());
+  EXPECT_EQ(3, table.ColumnsCount());
+}
+
+TEST(OpenCloseTest, MoreThan255ColumnsIsAnError) {
+  TempDir dir;
+  WriteFile(dir / "t.dbf", BuildTable({Columns(256), {}}));
+  KVDBF table;
+  EXPECT_THROW(table.OpenDBF(Wide(dir / "t.dbf")), std::overflow_error);
+  EXPECT_FALSE(table.IsDbfOpen());
+
+  // Columns the object already holds count too.
+  WriteFile(dir / "a.dbf", BuildTable({Columns(200), {}}));
+  WriteFile(dir / "b.dbf", BuildTable({Columns(56), {}}));
+  KVDBF two;
+  ASSERT_TRUE(two.OpenDBF(Wide(dir / "a.dbf")));
+  two.CloseDBF();
+  EXPECT_THROW(two.OpenDBF(Wide(dir / "b.dbf")), std::overflow_error);
+}
+
+}  // namespace
