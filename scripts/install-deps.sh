@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   python3
+  # Independent DBF tools the interop tests run as black boxes.
+  shapelib gdal-bin python3-dbfread
 )
 
 missing=()

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed corpus: small tables, well formed and not.
+
+Usage: make_seeds.py FOLDER
+FOLDER/open_read gets plain table files; FOLDER/write gets the same tables
+behind a few bytes of operations, in the write target's input format: one
+byte n, then n bytes of operations, then the file.
+"""
+
+import os
+import struct
+import sys
+
+
+def table(columns, records, count=None, header_length=None, record_length=None, end_marker=True, terminator=True):
+    """columns: (name, type, length); records: bytes, flag included."""
+    if count is None:
+        count = len(records)
+    if header_length is None:
+        header_length = 32 * len(columns) + 33
+    if record_length is None:
+        record_length = 1 + sum(c[2] for c in columns)
+    out = struct.pack("<B3BihH", 3, 120, 1, 2, count, header_length, record_length & 0xFFFF)
+    out += bytes(17) + b"\x65" + bytes(2)
+    for name, kind, length in columns:
+        out += name.encode("ascii").ljust(11, b"\0") + kind.encode("ascii") + bytes(4)
+        out += bytes([length, 0]) + bytes(14)
+    if terminator:
+        out += b"\x0d"
+    for r in records:
+        out += r
+    if end_marker:
+        out += b"\x1a"
+    return out
+
+
+PEOPLE = [("NAME", "C", 10), ("AGE", "N", 3), ("BORN", "D", 8), ("OK", "L", 1)]
+ROWS = [b" Ann        4219840101T", b"*Bob        1720090202F", b" \x8f\xe0\xa8\xa2\xa5\xe2      119990303?"]
+assert all(len(r) == 1 + sum(c[2] for c in PEOPLE) for r in ROWS)
+
+SEEDS = {
+    "empty": b"",
+    "short": b"\x03" * 31,
+    "header_only": table([], [], terminator=False, end_marker=False),
+    "no_records": table(PEOPLE, []),
+    "people": table(PEOPLE, ROWS),
+    "people_no_end_marker": table(PEOPLE, ROWS, end_marker=False),
+    "people_trailing_bytes": table(PEOPLE, ROWS) + b"left behind by another program",
+    "blocks_without_terminator": table(PEOPLE, [], terminator=False, end_marker=False),
+    "width_zero": table([("WIDE", "C", 10), ("NONE", "N", 0)], [b" abcdefghij"]),
+    "columns_wider_than_record": table(PEOPLE, ROWS, record_length=8),
+    "record_length_zero": table(PEOPLE, ROWS, record_length=0),
+    "record_length_negative": table(PEOPLE, ROWS, record_length=-5),
+    "header_length_negative": table(PEOPLE, ROWS, header_length=-300),
+    "count_negative": table(PEOPLE, ROWS, count=-1),
+    "huge_claims": table([("BIG", "C", 255)], [], count=2147483647, record_length=32767)[:100].ljust(100, b" "),
+    "huge_area_in_32_bits": table([("BIG", "C", 255)], [], count=65535, record_length=32767),
+    "flags_odd": table([("A", "C", 2)], [b" ab", b"\0cd", b"*ef", b"xgh", b" ij"]),
+    "many_columns": table([("C%d" % i, "C", 1) for i in range(255)], [b" " + b"x" * 255]),
+    "too_many_columns": table([("C%d" % i, "C", 1) for i in range(256)], []),
+}
+
+# Operations for the write target, one byte each followed by its
+# arguments; see WriteFuzzer.cpp. A few that exercise every operation.
+OPERATIONS = [
+    b"",
+    bytes([0, 1, 1, 2, 2, 1, 3, 1, 4, 2, 5, 1, 6, 3, 7, 1]),
+    bytes([4, 1, 4, 2, 7, 0, 8, 0]),
+    bytes([1, 3, 0, 1, 7, 8, 9]),
+]
+
+
+def main():
+    folder = sys.argv[1]
+    for target in ("open_read", "write"):
+        os.makedirs(os.path.join(folder, target), exist_ok=True)
+    for name, data in SEEDS.items():
+        with open(os.path.join(folder, "open_read", name), "wb") as f:
+            f.write(data)
+        for i, ops in enumerate(OPERATIONS):
+            with open(os.path.join(folder, "write", "%s_%d" % (name, i)), "wb") as f:
+                f.write(bytes([len(ops)]) + ops + data)
+
+
+if __name__ == "__main__":
+    main()
