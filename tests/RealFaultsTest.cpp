@@ -1,0 +1,264 @@
+// Faults the operating system really makes, each in a child process so that
+// limits, users and mounts stay there: a file-size limit, a read-only file
+// (by its permission bits and on a read-only file system), a full file
+// system, and a file removed or truncated by someone else while open.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+
+#include "../platform/Platform.h"
+#include "../table/Format.h"
+#include "KVDBF.h"
+#include "RunProgram.h"
+#include "TestSupport.h"
+
+namespace {
+
+using testing_support::BuildTable;
+using testing_support::Bytes;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::TempDir;
+using testing_support::Wide;
+using testing_support::WriteFile;
+
+constexpr char kSkip[] = "skip: ";
+
+// Runs body in a child process and returns what it returned: "" when all
+// went as expected, else what did not; kSkip and a reason when the fault
+// cannot be made here.
+std::string InChild(const std::function<std::string()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "cannot make a pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string result;
+    try {
+      result = body();
+    } catch (const std::exception& e) {
+      result = std::string("unexpected exception: ") + e.what();
+    }
+    const char* p = result.data();
+    size_t left = result.size();
+    while (left > 0) {
+      const ssize_t n = ::write(fds[1], p, left);
+      if (n <= 0) break;
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string result;
+  char buffer[512];
+  ssize_t n;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) result.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status)) return "the child died of signal " + std::to_string(WTERMSIG(status)) + "; " + result;
+  return result;
+}
+
+// Records an unmet expectation.
+void Expect(std::string& failures, bool condition, const std::string& what) {
+  if (!condition) failures += what + "; ";
+}
+
+// The error code of the std::system_error op throws, or a description of
+// what it did instead.
+std::string ErrorOf(const std::function<void()>& op) {
+  try {
+    op();
+  } catch (const std::system_error& e) {
+    return e.code().message();
+  } catch (const std::exception& e) {
+    return std::string("not a system_error: ") + e.what();
+  }
+  return "no error";
+}
+
+// Runs body in a child; expects "" from it, or skips the test.
+void ExpectInChild(const std::function<std::string()>& body) {
+  const std::string result = InChild(body);
+  if (result.rfind(kSkip, 0) == 0) GTEST_SKIP() << result.substr(sizeof kSkip - 1);
+  EXPECT_EQ("", result);
+}
+
+Bytes Today(Bytes bytes) {
+  const platform::Date today = platform::LocalDate();
+  const auto date = dbf::DateBytes(today.Year, today.Month, today.Day);
+  bytes.replace(1, 3, reinterpret_cast<const char*>(date.data()), 3);
+  return bytes;
+}
+
+class RealFaultsTest : public ::testing::Test {
+ protected:
+  RealFaultsTest() {
+    original_ = BuildTable({{{"NAME", 'C', 20}, {"AGE", 'N', 3}},
+                            {" Ann                 42", " Bob                 17", "*Cid                  5"}});
+    WriteFile(table(), original_);
+    std::filesystem::copy_file(ZENTROVA_EXE, dir_ / "zentrova");
+  }
+
+  std::filesystem::path table() const { return dir_ / "t.dbf"; }
+
+  // Runs the copied program's batch check on path; returns the flag and
+  // what went to standard error.
+  std::string BatchCheck(const std::filesystem::path& program, const std::filesystem::path& path) {
+    std::filesystem::remove(program.parent_path() / "flag");
+    const auto result = RunProgram(program, {"check", path.string()});
+    const auto flag = program.parent_path() / "flag";
+    return (std::filesystem::exists(flag) ? ReadFile(flag) : "(no flag)") + result.standard_error;
+  }
+
+  TempDir dir_;
+  Bytes original_;
+};
+
+TEST_F(RealFaultsTest, FileSizeLimit) {
+  ExpectInChild([&] {
+    std::string failures;
+    // Writes that would pass 16 bytes fail with EFBIG instead of a signal.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16, 16};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string(kSkip) + "setrlimit(RLIMIT_FSIZE) refused";
+
+    KVDBF t;
+    Expect(failures, t.OpenDBF(Wide(table())), "the table opens: reading is not limited");
+    Expect(failures, ErrorOf([&] { t.CloseDBF(); }) == std::error_code(EFBIG, std::generic_category()).message(),
+           "the header write fails with EFBIG");
+    Expect(failures, t.IsDbfOpen(), "the table stays open after the failed close");
+    // The first 16 header bytes were written, the date among them; the rest
+    // of the file is as it was.
+    const Bytes after = ReadFile(table());
+    Expect(failures, after == Today(original_), "only the date changed");
+
+    // The batch check writes its one-byte flag, which the limit allows.
+    Expect(failures, BatchCheck(dir_ / "zentrova", table()) == "0", "the batch check gives 0");
+    return failures;
+  });
+}
+
+TEST_F(RealFaultsTest, ReadOnlyByPermissions) {
+  ExpectInChild([&] {
+    std::string failures;
+    std::filesystem::permissions(table(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                              std::filesystem::perms::others_read);
+    // Root passes any permission bits: become nobody.
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      return std::string(kSkip) + "cannot leave the root user";
+    }
+    KVDBF t;
+    Expect(failures,
+           ErrorOf([&] { t.OpenDBF(Wide(table())); }) == std::make_error_code(std::errc::permission_denied).message(),
+           "opening for writing fails with EACCES");
+    Expect(failures, !t.IsDbfOpen(), "the table is not open");
+    Expect(failures, ReadFile(table()) == original_, "the file is unchanged");
+    return failures;
+  });
+}
+
+// Makes a private mount namespace and mounts a tmpfs of size bytes on
+// folder; returns "" or why it cannot.
+std::string MountTmpfs(const std::filesystem::path& folder, const std::string& options) {
+  if (::unshare(CLONE_NEWNS) != 0) return "cannot make a mount namespace (needs CAP_SYS_ADMIN)";
+  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "cannot make the mounts private";
+  std::filesystem::create_directories(folder);
+  if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) return "cannot mount a tmpfs";
+  return "";
+}
+
+TEST_F(RealFaultsTest, ReadOnlyFileSystem) {
+  ExpectInChild([&] {
+    const auto folder = dir_ / "ro";
+    const std::string why = MountTmpfs(folder, "size=1m");
+    if (!why.empty()) return kSkip + why;
+    WriteFile(folder / "t.dbf", original_);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      return std::string(kSkip) + "cannot remount read-only";
+    }
+    std::string failures;
+    KVDBF t;
+    Expect(failures, ErrorOf([&] {
+                       t.OpenDBF(Wide(folder / "t.dbf"));
+                     }) == std::make_error_code(std::errc::read_only_file_system).message(),
+           "opening for writing fails with EROFS, even for root");
+    Expect(failures, ReadFile(folder / "t.dbf") == original_, "the file is unchanged");
+    Expect(failures, BatchCheck(dir_ / "zentrova", folder / "t.dbf") == "0", "the batch check gives 0");
+    return failures;
+  });
+}
+
+TEST_F(RealFaultsTest, FullFileSystem) {
+  ExpectInChild([&] {
+    const auto folder = dir_ / "full";
+    const std::string why = MountTmpfs(folder, "size=16m");
+    if (!why.empty()) return kSkip + why;
+    std::filesystem::copy_file(dir_ / "zentrova", folder / "zentrova");
+    WriteFile(folder / "t.dbf", original_);
+    // Fill every block that is left.
+    {
+      const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+      const std::string block(4096, 'f');
+      while (::write(fd, block.data(), block.size()) > 0) {
+      }
+      ::close(fd);
+    }
+    std::string failures;
+    // Rewriting the header needs no new block, so the check itself passes;
+    // the new flag file is created but its byte needs a block, so neither
+    // "1" nor "0" can be written and the flag stays empty.
+    KVDBF t;
+    Expect(failures, t.OpenDBF(Wide(folder / "t.dbf")), "the table opens");
+    Expect(failures, ErrorOf([&] { t.CloseDBF(); }) == "no error", "the header is rewritten in place");
+    Expect(failures, ReadFile(folder / "t.dbf") == Today(original_), "only the date changed");
+    Expect(failures, BatchCheck(folder / "zentrova", folder / "t.dbf") == "Err<0>: Ошибка записи флага <0>\n",
+           "the batch check reports the flag it cannot write");
+    return failures;
+  });
+}
+
+TEST_F(RealFaultsTest, FileRemovedWhileOpen) {
+  KVDBF t;
+  ASSERT_TRUE(t.OpenDBF(Wide(table())));
+  std::filesystem::remove(table());
+  // The open file lives on until it is closed; the close writes into it
+  // and leaves no new file behind.
+  EXPECT_EQ(2, t.ColumnsCount());
+  t.CloseDBF();
+  EXPECT_FALSE(std::filesystem::exists(table()));
+}
+
+TEST_F(RealFaultsTest, FileTruncatedWhileOpen) {
+  for (const uintmax_t length : {uintmax_t{0}, uintmax_t{10}, uintmax_t{40}}) {
+    WriteFile(table(), original_);
+    KVDBF t;
+    ASSERT_TRUE(t.OpenDBF(Wide(table()))) << length;
+    std::filesystem::resize_file(table(), length);
+    // The queries answer from what was read at opening; the close writes
+    // the 32 header bytes back over whatever is left.
+    EXPECT_EQ(3, t.RowsCount()) << length;
+    EXPECT_EQ(L"AGE", t.GetColName(2).substr(0, 3)) << length;
+    t.CloseDBF();
+    const Bytes after = ReadFile(table());
+    ASSERT_EQ(std::max<uintmax_t>(length, 32), after.size()) << length;
+    EXPECT_EQ(Today(original_).substr(0, 32), after.substr(0, 32)) << length;
+    EXPECT_EQ(original_.substr(32, after.size() - 32), after.substr(32)) << length;
+  }
+}
+
+}  // namespace
