@@ -2,6 +2,7 @@
 // the deletion mark. Every call reads the file afresh.
 
 #include <algorithm>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
