@@ -1,11 +1,16 @@
-// Opens arbitrary bytes as a table and asks every query over every column
-// it reports and a few beyond. Checks each answer against the file's bytes
-// and that closing changes nothing but the date.
+// Opens arbitrary bytes as a table and asks every query and read over every
+// column it reports and a few beyond, over its first rows and a few beyond.
+// Checks each answer against the file's bytes and that closing changes
+// nothing but the date.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "../table/Format.h"
+#include "../table/TextCodec.h"
 #include "FuzzSupport.h"
 #include "KVDBF.h"
 
@@ -52,6 +57,100 @@ void CheckColumnQueries(KVDBF& table, const Bytes& file) {
   }
 }
 
+// Bytes at offset, zero beyond the end.
+Bytes BytesAt(const Bytes& file, int64_t offset, int64_t count) {
+  Bytes bytes(static_cast<size_t>(count), '\0');
+  const auto size = static_cast<int64_t>(file.size());
+  if (offset < size)
+    file.copy(bytes.data(), static_cast<size_t>(std::min(count, size - offset)), static_cast<size_t>(offset));
+  return bytes;
+}
+
+void CheckRowReads(KVDBF& table, const Bytes& file) {
+  const DbfHeader header = dbf::DecodeHeader(reinterpret_cast<const uint8_t*>(file.data()));
+  const int32_t count = header.RecordCount;
+  const int columns = table.ColumnsCount();
+  std::vector<int32_t> rows = {0, -1, count, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
+  if (count < std::numeric_limits<int32_t>::max()) rows.push_back(count + 1);
+  // Every row the file holds and two beyond, as far as the header claims.
+  const int64_t held =
+      header.RecordLength > 0 ? (static_cast<int64_t>(file.size()) - header.HeaderLength) / header.RecordLength : 0;
+  const int64_t last = std::min<int64_t>({count, std::max<int64_t>(held, 0) + 2, 512});
+  for (int32_t r = 1; r <= last; ++r) rows.push_back(r);
+  std::vector<int64_t> widths;
+  int64_t total_width = 0;
+  for (int c = 1; c <= columns; ++c) {
+    widths.push_back(ByteAt(file, static_cast<size_t>(dbf::kHeaderSize + dbf::kDescriptorSize * (c - 1) + 16)));
+    total_width += widths.back();
+  }
+
+  for (const int32_t row : rows) {
+    const bool oem = (row & 1) != 0;
+    const bool in_range = row >= 1 && row <= count;
+    const int64_t start = int64_t{header.HeaderLength} + (int64_t{row} - 1) * header.RecordLength;
+    // Positions are the header's; a negative one or an empty record leave
+    // the result to the contract's exceptions.
+    const bool readable = in_range && start >= 0 && header.RecordLength >= 2;
+    const int64_t data_length = header.RecordLength - 1;
+
+    std::wstring got;
+    const bool row_read = Guarded([&] { got = table.GetRow(row, oem); });
+    if (!in_range || columns == 0) {
+      Check(row_read && got.empty(), "GetRow refuses rows out of range");
+    } else if (readable) {
+      Check(row_read && got == dbf::DecodeText(BytesAt(file, start + 1, data_length), oem), "GetRow");
+    }
+
+    bool deleted = false;
+    const bool flag_read = Guarded([&] { deleted = table.IsRowDeleted(row); });
+    if (!in_range) Check(flag_read && !deleted, "IsRowDeleted refuses rows out of range");
+    if (in_range && start >= 0)
+      Check(flag_read && deleted == (ByteAt(file, static_cast<size_t>(start)) == '*'), "IsRowDeleted");
+
+    std::vector<std::wstring> cells{L"kept"};
+    bool filled = false;
+    const bool cells_read = Guarded([&] { filled = table.GetRowCols(cells, row, oem); });
+    if (!in_range || columns == 0) {
+      Check(cells_read && !filled && cells.size() == 1 && cells[0] == L"kept", "GetRowCols refuses rows out of range");
+    } else if (readable) {
+      Check(cells_read == (total_width <= data_length),
+            "GetRowCols fails exactly when the columns are wider than the record");
+      if (cells_read) {
+        Bytes data = BytesAt(file, start + 1, data_length);
+        if (oem) dbf::OemToAnsiInPlace(data);
+        std::replace(data.begin(), data.end(), '\0', ' ');
+        Check(filled && cells.size() == static_cast<size_t>(columns), "GetRowCols gives one string per column");
+        int64_t at = 0;
+        for (int c = 0; c < columns; ++c) {
+          Check(cells[static_cast<size_t>(c)] ==
+                    dbf::FromAnsi(
+                        data.substr(static_cast<size_t>(at), static_cast<size_t>(widths[static_cast<size_t>(c)]))),
+                "GetRowCols");
+          at += widths[static_cast<size_t>(c)];
+        }
+      }
+    }
+
+    // Every cell of the first rows; one beyond the columns on each side.
+    const bool all_cells = row <= 4;
+    int64_t at = start + 1;
+    for (int c = 0; c <= columns + 1; ++c) {
+      if (c >= 1 && c <= columns && !all_cells) break;
+      std::wstring cell;
+      const bool cell_read = Guarded([&] { cell = table.GetColumn(row, c, oem); });
+      const bool cell_in_range = in_range && c >= 1 && c <= columns;
+      if (!cell_in_range) {
+        Check(cell_read && cell.empty(), "GetColumn refuses cells out of range");
+      } else {
+        const int64_t width = widths[static_cast<size_t>(c - 1)];
+        if (at >= 0 && width > 0)
+          Check(cell_read && cell == dbf::DecodeText(BytesAt(file, at, width), oem), "GetColumn");
+        at += width;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -70,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(table.ColumnsCount() == expected, "the descriptor scan");
   Check(table.RowsCount() == dbf::DecodeFixed32(data + dbf::kRecordCountOffset), "RowsCount");
   CheckColumnQueries(table, file);
+  CheckRowReads(table, file);
 
   table.CloseDBF();
   const Bytes after = fuzz_support::ReadTable();

@@ -123,6 +123,15 @@ TEST_F(HugeClaimsTest, NoOperationAllocatesWhatTheHeaderClaims) {
           }
           table.RowsCount();
         },
+        [&] {
+          std::vector<std::wstring> cells;
+          for (const int32_t row : {1, 2, count / 2, count}) {
+            table.GetRow(row);
+            table.GetRowCols(cells, row);
+            table.GetColumn(row, 1);
+            table.IsRowDeleted(row);
+          }
+        },
         [&] { table.CloseDBF(); },
     };
     EXPECT_EQ(kCompleted, WithMemoryLimit(steps)) << count;
