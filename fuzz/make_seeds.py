@@ -60,13 +60,15 @@ SEEDS = {
     "too_many_columns": table([("C%d" % i, "C", 1) for i in range(256)], []),
 }
 
-# Operations for the write target, one byte each followed by its
-# arguments; see WriteFuzzer.cpp. A few that exercise every operation.
+# Scripts for the write target (see WriteFuzzer.cpp): an operation byte
+# (its value mod 9; the top bit asks for the OEM conversion) and its
+# argument bytes. 0 AddRow, 1 AddEmptyRows, 2 ReplaceRow, 3 ReplaceRowCols,
+# 4 ReplaceColumn, 5 DeleteRow, 6 Defrag, 7 reads, 8 close and reopen.
 OPERATIONS = [
     b"",
-    bytes([0, 1, 1, 2, 2, 1, 3, 1, 4, 2, 5, 1, 6, 3, 7, 1]),
-    bytes([4, 1, 4, 2, 7, 0, 8, 0]),
-    bytes([1, 3, 0, 1, 7, 8, 9]),
+    bytes([0, 5, 1, 2, 2, 5, 10, 3, 2, 3, 4, 6, 4, 5, 2, 1, 5, 6, 1, 7, 5, 3, 6, 7, 5, 2, 8, 7, 6, 3]),
+    bytes([5, 5, 1, 5, 6, 1, 6, 8, 0, 3, 6]),
+    bytes([0x80, 7, 0x84, 5, 3, 9, 0x87, 5, 3, 0x83, 1, 40, 5, 8]),
 ]
 
 
