@@ -189,6 +189,10 @@ class KVDBF {
   platform::File& OpenFile() const;
   void WriteHeader() const;
   void StampDate();
+  // Writes Count into the header's record count field on disk and in
+  // Header, leaving alone any of its bytes that the first Count records
+  // cover.
+  void WriteRecordCount(int32_t Count);
 
   bool RowInRange(int32_t RowNumber) const;
   int64_t RecordStart(int32_t RowNumber) const;
