@@ -157,6 +157,55 @@ TEST(DefragTest, CompactsAsFarAsTheFileReaches) {
   EXPECT_EQ(2, rows);
 }
 
+// Compaction as the plain two-buffer way does it on the file's bytes: the
+// whole record area read (zeros beyond the end of the file), the live
+// records copied out, then the count at offset 4, the records at
+// HeaderLength, the end marker and the new length, in that order.
+Bytes TwoBufferResult(Bytes file) {
+  const int64_t count = Fixed32At(file, 4);
+  const int64_t first = testing_support::Fixed16At(file, 8);
+  const int64_t length = testing_support::Fixed16At(file, 10);
+  Bytes area(static_cast<size_t>(count * length), '\0');
+  for (size_t i = 0; i < area.size() && first + i < file.size(); ++i) area[i] = file[first + i];
+  Bytes live;
+  for (size_t i = 0; i < area.size(); i += static_cast<size_t>(length)) {
+    if (area[i] == ' ') live += area.substr(i, static_cast<size_t>(length));
+  }
+  const auto put = [&file](size_t at, const Bytes& bytes) {
+    if (file.size() < at + bytes.size()) file.resize(at + bytes.size(), '\0');
+    file.replace(at, bytes.size(), bytes);
+  };
+  PutFixed32(file, 4, static_cast<int32_t>(live.size() / static_cast<size_t>(length)));
+  put(static_cast<size_t>(first), live);
+  put(static_cast<size_t>(first) + live.size(), "\x1A");
+  file.resize(static_cast<size_t>(first) + live.size() + 1);
+  return file;
+}
+
+TEST(DefragTest, SameBytesAsTheTwoBufferWayOnOddLayouts) {
+  // Records of 3 bytes laid over the header and descriptor itself, some of
+  // them made live; where HeaderLength is below 8 the moved records cover
+  // part of the count field.
+  for (int first : {0, 1, 2, 3, 4, 5, 6, 7, 9, 12}) {
+    TableSpec spec = Table("", 15);
+    spec.header_length = static_cast<int16_t>(first);
+    spec.record_length = 3;
+    spec.record_count = 20;
+    Bytes bytes = BuildTable(spec);
+    for (size_t at = static_cast<size_t>(first); at < static_cast<size_t>(first) + 60; at += 3) {
+      if ((at < 4 || at >= 12) && at % 2 == 0) bytes[at] = ' ';
+    }
+    EXPECT_EQ(TwoBufferResult(bytes), Defragged(bytes)) << first;
+  }
+  // And where the file ends inside the record area.
+  TableSpec spec = Table(" * \0  *", 15);
+  spec.record_count = 12;
+  const Bytes bytes = BuildTable(spec);
+  for (size_t cut : {bytes.size() - 1, bytes.size() - 7, bytes.size() - 16, bytes.size() - 17, size_t{70}}) {
+    EXPECT_EQ(TwoBufferResult(bytes.substr(0, cut)), Defragged(bytes.substr(0, cut))) << cut;
+  }
+}
+
 TEST(DefragTest, RefusesImpossibleRecordAreasBeforeWriting) {
   struct Case {
     const char* name;
