@@ -216,6 +216,12 @@ class KVDBF {
   bool RowInRange(int32_t RowNumber) const;
   int64_t RecordStart(int32_t RowNumber) const;
   int64_t EndPosition() const;
+  // Bytes of a record after its flag: RecordLength - 1, and 0 when the
+  // header claims no more than the flag.
+  int64_t DataLength() const;
+  // Offset of a cell: the record's data start plus the widths of the
+  // columns before ColNumber (1..ColumnCount).
+  int64_t CellStart(int32_t RowNumber, int32_t ColNumber) const;
 
   std::array<DbfColumn, 256> Columns{};
   uint8_t ColumnCount = 0;
