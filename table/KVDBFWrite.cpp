@@ -31,14 +31,6 @@ std::string FitToWidth(const std::wstring& text, size_t width, bool use_oem) {
   return bytes;
 }
 
-// The offset of a cell from the record's data start: the widths of the
-// columns before it.
-int64_t CellOffset(const std::array<DbfColumn, 256>& columns, int32_t col_number) {
-  int64_t offset = 0;
-  for (int32_t i = 0; i < col_number - 1; ++i) offset += columns[static_cast<size_t>(i)].Length;
-  return offset;
-}
-
 }  // namespace
 
 bool KVDBF::AddRow(const std::wstring& RowCols, bool UseOEM) {
@@ -48,7 +40,7 @@ bool KVDBF::AddRow(const std::wstring& RowCols, bool UseOEM) {
     throw std::overflow_error("the table's record count would overflow");
   }
   std::string record(1, static_cast<char>(dbf::kLiveFlag));
-  record += FitToWidth(RowCols, static_cast<size_t>(Header.RecordLength - 1), UseOEM);
+  record += FitToWidth(RowCols, static_cast<size_t>(DataLength()), UseOEM);
   record += static_cast<char>(dbf::kEndMarker);
 
   const int64_t end = EndPosition();
@@ -88,8 +80,8 @@ bool KVDBF::AddEmptyRows(int32_t Count) {
 void KVDBF::ReplaceRow(int32_t RowNumber, const std::wstring& Value, bool UseOEM) {
   if (ColumnCount == 0 || !RowInRange(RowNumber)) return;
   // A record of RecordLength 1 or less has no data bytes to replace.
-  if (Header.RecordLength <= 1) return;
-  WriteAt(RecordStart(RowNumber) + 1, FitToWidth(Value, static_cast<size_t>(Header.RecordLength - 1), UseOEM));
+  if (DataLength() == 0) return;
+  WriteAt(RecordStart(RowNumber) + 1, FitToWidth(Value, static_cast<size_t>(DataLength()), UseOEM));
 }
 
 void KVDBF::ReplaceRowCols(const std::vector<std::wstring>& ColumnsArray, int32_t RowNumber, bool UseOEM) {
@@ -123,7 +115,7 @@ void KVDBF::ReplaceColumn(int32_t RowNumber, int32_t ColNumber, const std::wstri
   }
   std::string cell = dbf::EncodeText(padded, UseOEM);
   cell.resize(column.Length, '\0');
-  WriteAt(RecordStart(RowNumber) + 1 + CellOffset(Columns, ColNumber), cell);
+  WriteAt(CellStart(RowNumber, ColNumber), cell);
 }
 
 void KVDBF::DeleteRow(int32_t RowNumber, bool DeleteFlag) {
