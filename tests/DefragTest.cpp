@@ -197,12 +197,15 @@ TEST(DefragTest, SameBytesAsTheTwoBufferWayOnOddLayouts) {
     }
     EXPECT_EQ(TwoBufferResult(bytes), Defragged(bytes)) << first;
   }
-  // And where the file ends inside the record area.
-  TableSpec spec = Table(" * \0  *", 15);
-  spec.record_count = 12;
-  const Bytes bytes = BuildTable(spec);
-  for (size_t cut : {bytes.size() - 1, bytes.size() - 7, bytes.size() - 16, bytes.size() - 17, size_t{70}}) {
-    EXPECT_EQ(TwoBufferResult(bytes.substr(0, cut)), Defragged(bytes.substr(0, cut))) << cut;
+  // And where the file ends inside the record area, with records dropped
+  // before the cut and without.
+  for (const Bytes& flags : {Bytes(" * \0  *", 7), Bytes("       ")}) {
+    TableSpec spec = Table(flags, 15);
+    spec.record_count = 12;
+    const Bytes bytes = BuildTable(spec);
+    for (size_t cut : {bytes.size() - 1, bytes.size() - 7, bytes.size() - 16, bytes.size() - 17, size_t{70}}) {
+      EXPECT_EQ(TwoBufferResult(bytes.substr(0, cut)), Defragged(bytes.substr(0, cut))) << flags.size() << cut;
+    }
   }
 }
 
