@@ -135,15 +135,22 @@ const fs::path& MarkedTable(int64_t megabytes) {
   return it->second;
 }
 
+// The record count, first record's offset and record length of a table.
+struct Layout {
+  int64_t count, first, length;
+};
+Layout ReadLayout(RawFile& file) {
+  char head[dbf::kHeaderSize];
+  file.Read(0, head, sizeof head);
+  const auto* bytes = reinterpret_cast<uint8_t*>(head);
+  return {dbf::DecodeFixed32(bytes + 4), dbf::DecodeFixed16(bytes + 8), dbf::DecodeFixed16(bytes + 10)};
+}
+
 // The same work as Defrag with plain system calls: chunks of records read,
 // the live ones packed and written down, then count, end marker, length.
 void PlainCompact(const fs::path& path) {
   RawFile file(path);
-  char head[dbf::kHeaderSize];
-  file.Read(0, head, sizeof head);
-  const int64_t count = dbf::DecodeFixed32(reinterpret_cast<uint8_t*>(head) + 4);
-  const int64_t first = dbf::DecodeFixed16(reinterpret_cast<uint8_t*>(head) + 8);
-  const int64_t length = dbf::DecodeFixed16(reinterpret_cast<uint8_t*>(head) + 10);
+  const auto [count, first, length] = ReadLayout(file);
   const int64_t per_chunk = kChunk / length;
   std::vector<char> chunk(static_cast<size_t>(per_chunk * length));
   int64_t live = 0;
@@ -173,11 +180,7 @@ void PlainCompact(const fs::path& path) {
 // Only here to show what bounded memory saves.
 void TwoBufferCompact(const fs::path& path) {
   RawFile file(path);
-  char head[dbf::kHeaderSize];
-  file.Read(0, head, sizeof head);
-  const int64_t count = dbf::DecodeFixed32(reinterpret_cast<uint8_t*>(head) + 4);
-  const int64_t first = dbf::DecodeFixed16(reinterpret_cast<uint8_t*>(head) + 8);
-  const int64_t length = dbf::DecodeFixed16(reinterpret_cast<uint8_t*>(head) + 10);
+  const auto [count, first, length] = ReadLayout(file);
   std::vector<char> in(static_cast<size_t>(count * length)), out(in.size());
   file.Read(first, in.data(), count * length);
   int64_t live = 0;
