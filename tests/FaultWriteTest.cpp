@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "../platform/Platform.h"
 #include "FaultInjection.h"
 #include "KVDBF.h"
 #include "TestSupport.h"
@@ -119,6 +123,160 @@ TEST_F(FaultWriteTest, ReadFailuresReachTheCaller) {
       EXPECT_EQ(L"Bob       ", table.GetColumn(2, 1, false)) << fault.Name();
     });
   }
+}
+
+// The header's record count on disk.
+int32_t CountOnDisk(const Bytes& file) { return Fixed32At(file, 4); }
+
+Bytes Record(const Bytes& file, int32_t row, int record_length, int header_length) {
+  return file.substr(static_cast<size_t>(header_length + (row - 1) * record_length),
+                     static_cast<size_t>(record_length));
+}
+
+TEST_F(FaultWriteTest, FailedAppendsRaiseNoCountBeforeTheirRecords) {
+  const Bytes appended = " Fay        21";
+  const std::function<void(KVDBF&)> appends[] = {
+      [](KVDBF& t) { t.AddRow(L"Fay        21", false); },
+      [](KVDBF& t) { t.AddEmptyRows(2); },
+  };
+  for (const auto& append : appends) {
+    UnderEveryFault(append, [&](const Fault& fault, KVDBF& table, const Bytes& after) {
+      const int32_t on_disk = CountOnDisk(after);
+      // The records that were there are untouched, and so is the header
+      // but for its count.
+      EXPECT_EQ(original_.substr(0, 4), after.substr(0, 4)) << fault.Name();
+      EXPECT_EQ(original_.substr(8, kHeaderLength + 5 * kRecordLength - 8),
+                after.substr(8, kHeaderLength + 5 * kRecordLength - 8))
+          << fault.Name();
+      // A raised count, in memory or on disk, means its records are all in
+      // the file.
+      EXPECT_TRUE(on_disk == 5 || on_disk == table.RowsCount()) << fault.Name();
+      EXPECT_GE(table.RowsCount(), on_disk) << fault.Name();
+      if (table.RowsCount() > 5) {
+        ASSERT_GE(after.size(), static_cast<size_t>(kHeaderLength + table.RowsCount() * kRecordLength + 1))
+            << fault.Name();
+        const Bytes first_new = Record(after, 6, kRecordLength, kHeaderLength);
+        EXPECT_TRUE(first_new == appended || first_new == Bytes(kRecordLength, ' ')) << fault.Name();
+        EXPECT_EQ('\x1A', after[static_cast<size_t>(kHeaderLength + table.RowsCount() * kRecordLength)])
+            << fault.Name();
+      }
+      // Once the platform works again the table takes the next append.
+      ASSERT_TRUE(table.AddRow(L"Gil        70", false)) << fault.Name();
+      const Bytes healed = ReadFile(path());
+      const int32_t count = table.RowsCount();
+      EXPECT_EQ(count, CountOnDisk(healed)) << fault.Name();
+      EXPECT_EQ(" Gil        70", Record(healed, count, kRecordLength, kHeaderLength)) << fault.Name();
+      EXPECT_EQ('\x1A', healed[static_cast<size_t>(kHeaderLength + count * kRecordLength)]) << fault.Name();
+    });
+  }
+}
+
+TEST_F(FaultWriteTest, FailedReplacementsTouchOnlyTheirRecord) {
+  const std::function<void(KVDBF&)> replacements[] = {
+      [](KVDBF& t) { t.ReplaceRow(3, L"Zed        99", false); },
+      [](KVDBF& t) {
+        t.ReplaceRowCols({L"Zed", L"99"}, 3, false);
+      },
+      [](KVDBF& t) { t.ReplaceColumn(3, 1, L"Zed", false); },
+      [](KVDBF& t) { t.DeleteRow(3); },
+  };
+  for (const auto& replace : replacements) {
+    UnderEveryFault(replace, [&](const Fault& fault, KVDBF& table, const Bytes& after) {
+      ASSERT_EQ(original_.size(), after.size()) << fault.Name();
+      const size_t third = kHeaderLength + 2 * kRecordLength;
+      EXPECT_EQ(original_.substr(0, third), after.substr(0, third)) << fault.Name();
+      EXPECT_EQ(original_.substr(third + kRecordLength), after.substr(third + kRecordLength)) << fault.Name();
+      EXPECT_EQ(5, table.RowsCount()) << fault.Name();
+    });
+  }
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> g_messages;
+void KeepMessage(const std::wstring& title, const std::wstring& text) { g_messages.emplace_back(title, text); }
+
+// A table of 3,000 records of 1,000 bytes, every third one marked, so that
+// compaction moves records in several pieces.
+class FaultDefragTest : public FaultWriteTest {
+ protected:
+  static constexpr int kRecords = 3000;
+  static constexpr int kLength = 1000;
+
+  FaultDefragTest() {
+    TableSpec spec{
+        {{"TEXT", 'C', static_cast<uint8_t>(250)}, {"MORE", 'C', 250}, {"EVEN", 'C', 250}, {"LAST", 'C', 249}}, {}};
+    for (int i = 0; i < kRecords; ++i) {
+      Bytes record(kLength, static_cast<char>('a' + i % 26));
+      record[0] = i % 3 == 1 ? '*' : ' ';
+      const std::string number = std::to_string(i);
+      record.replace(1, number.size(), number);
+      if (record[0] == ' ') live_.push_back(record);
+      spec.records.push_back(record);
+    }
+    original_ = BuildTable(spec);
+    header_length_ = 32 * 4 + 33;
+  }
+
+  std::vector<Bytes> live_;
+  int header_length_ = 0;
+};
+
+TEST_F(FaultDefragTest, EveryLiveRecordSurvivesAFailurePartWay) {
+  platform::SetMessageHandler(KeepMessage);
+  const auto defrag = [](KVDBF& t) { t.Defrag(); };
+  const auto faults = FaultsOf(defrag);
+  ASSERT_GE(files_.Writes().size(), 4u);  // the records in pieces, the count, the end marker
+  for (const Fault& fault : faults) {
+    WriteFile(path(), original_);
+    KVDBF table;
+    ASSERT_TRUE(table.OpenDBF(Wide(path()))) << fault.Name();
+    files_.Inject(fault);
+    g_messages.clear();
+    if (fault.call == FileCall::kSetLength) {
+      // The shortening alone failing is reported by the class itself.
+      table.Defrag();
+      ASSERT_EQ(1u, g_messages.size()) << fault.Name();
+      EXPECT_EQ(L"KVDBF", g_messages[0].first);
+      EXPECT_EQ(L"Cannot set EOF\rCreateFile failed!", g_messages[0].second);
+    } else {
+      EXPECT_THROW(table.Defrag(), std::system_error) << fault.Name();
+    }
+    const Bytes after = ReadFile(path());
+    const int32_t on_disk = CountOnDisk(after);
+    if (on_disk == static_cast<int32_t>(live_.size())) {
+      // Counted down only once every live record is in its new place.
+      for (size_t i = 0; i < live_.size(); ++i) {
+        ASSERT_EQ(live_[i], Record(after, static_cast<int32_t>(i + 1), kLength, header_length_))
+            << fault.Name() << " record " << i + 1;
+      }
+    } else {
+      // Every live record is somewhere in the record area the count covers:
+      // the old count, or one torn by a short write of its 4 bytes.
+      EXPECT_GE(on_disk, kRecords) << fault.Name();
+      const int32_t slots = std::min(on_disk, static_cast<int32_t>((after.size() - header_length_) / kLength));
+      std::set<Bytes> present;
+      for (int32_t r = 1; r <= slots; ++r) present.insert(Record(after, r, kLength, header_length_));
+      for (const Bytes& record : live_) {
+        ASSERT_TRUE(present.count(record) == 1) << fault.Name() << " lost " << record.substr(0, 8);
+      }
+    }
+    // Once the platform works again a second compaction leaves a
+    // consistent table that holds every live record. Records moved before
+    // the failure may be there twice, at their old and new places (the old
+    // count still covered both), and a short write may have left a torn
+    // record behind.
+    files_.Heal();
+    table.Defrag();
+    const Bytes healed = ReadFile(path());
+    const int32_t count = CountOnDisk(healed);
+    EXPECT_EQ(count, table.RowsCount()) << fault.Name();
+    ASSERT_EQ(static_cast<size_t>(header_length_ + count * kLength + 1), healed.size()) << fault.Name();
+    EXPECT_EQ('\x1A', healed.back()) << fault.Name();
+    std::set<Bytes> kept;
+    for (int32_t r = 1; r <= count; ++r) kept.insert(Record(healed, r, kLength, header_length_));
+    EXPECT_GE(kept.size(), live_.size()) << fault.Name();
+    for (const Bytes& record : live_) EXPECT_EQ(1u, kept.count(record)) << fault.Name();
+  }
+  platform::SetMessageHandler(nullptr);
 }
 
 }  // namespace

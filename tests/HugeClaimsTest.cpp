@@ -132,6 +132,18 @@ TEST_F(HugeClaimsTest, NoOperationAllocatesWhatTheHeaderClaims) {
             table.IsRowDeleted(row);
           }
         },
+        // Writes stay near the file: a write where the header puts its last
+        // record would land 70 TB in, as the header asks.
+        [&] { table.AddRow(L"text"); },
+        [&] { table.AddEmptyRows(1); },
+        [&] { table.AddEmptyRows(count); },
+        [&] { table.ReplaceRow(1, L"text"); },
+        [&] {
+          table.ReplaceRowCols({L"a", L"b"}, 1);
+        },
+        [&] { table.ReplaceColumn(1, 1, L"text"); },
+        [&] { table.DeleteRow(1); },
+        [&] { table.Defrag(); },
         [&] { table.CloseDBF(); },
     };
     EXPECT_EQ(kCompleted, WithMemoryLimit(steps)) << count;

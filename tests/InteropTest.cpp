@@ -115,4 +115,96 @@ TEST(InteropTest, OpensTablesWrittenByGdal) {
   table.CloseDBF();
 }
 
+// What python3-dbfread reads from a table; column names keep the space
+// padding the class gives them.
+std::string Dbfread(const std::filesystem::path& table) {
+  return RunTool(DEBIAN_PYTHON, {DBFREAD_SCRIPT, table.string()});
+}
+
+const char kFields[] =
+    "field NAME        C 20 0\nfield AGE         N 3 0\nfield PRICE       N 8 2\nfield BORN        D 8 0\n"
+    "field OK          L 1 0\n";
+
+// shapelib's view: the field descriptions, then the raw cells.
+const char kDumpFields[] =
+    "Field 0: Type=C/String, Title=`NAME', Width=20, Decimals=0\n"
+    "Field 1: Type=N/Integer, Title=`AGE', Width=3, Decimals=0\n"
+    "Field 2: Type=N/Double, Title=`PRICE', Width=8, Decimals=2\n"
+    "Field 3: Type=D/Double, Title=`BORN', Width=8, Decimals=0\n"
+    "Field 4: Type=L/Double, Title=`OK', Width=1, Decimals=0\n"
+    "NAME                 AGE    PRICE     BORN OK \n";
+
+// A table with every kind of column, created and filled here.
+std::filesystem::path WriteTable(const TempDir& dir) {
+  const auto path = dir / "k.dbf";
+  KVDBF table;
+  EXPECT_TRUE(table.AddColumn(L"NAME", 'C', 20));
+  EXPECT_TRUE(table.AddColumn(L"AGE", 'N', 3));
+  EXPECT_TRUE(table.AddColumn(L"PRICE", 'N', 8, 2));
+  EXPECT_TRUE(table.AddColumn(L"BORN", 'D', 8));
+  EXPECT_TRUE(table.AddColumn(L"OK", 'L', 1));
+  EXPECT_TRUE(table.CreateDBF(Wide(path)));
+  EXPECT_TRUE(table.AddRow(Padded(L"Ann", 20) + L" 42    3.5019840101T"));
+  EXPECT_TRUE(table.AddRow(Padded(L"Bob", 20) + L"  7   12.2520090202F"));
+  EXPECT_TRUE(table.AddRow(Padded(L"Иван", 20) + L"  0    0.0019990303?"));
+  EXPECT_TRUE(table.AddEmptyRows(1));
+  table.CloseDBF();
+  return path;
+}
+
+TEST(InteropTest, TablesWrittenHereReadInDbfread) {
+  TempDir dir;
+  const auto path = WriteTable(dir);
+  EXPECT_EQ(std::string(kFields) +
+                "record [\"Ann\", 42, 3.5, \"1984-01-01\", true]\n"
+                "record [\"Bob\", 7, 12.25, \"2009-02-02\", false]\n"
+                "record [\"Иван\", 0, 0.0, \"1999-03-03\", null]\n"
+                "record [\"\", null, null, null, null]\n"
+                "deleted 0\n",
+            Dbfread(path));
+}
+
+TEST(InteropTest, TablesWrittenHereReadInDbfdump) {
+  TempDir dir;
+  const auto path = WriteTable(dir);
+  EXPECT_EQ(std::string(kDumpFields) +
+                "Ann                  42  3.50     19840101 T  \n"
+                "Bob                  7   12.25    20090202 F  \n"
+                "\x88\xa2\xa0\xad                 0   0.00     19990303 ?  \n"
+                "                                              \n",
+            RunTool(DBFDUMP, {"-h", "-r", path.string()}));
+}
+
+TEST(InteropTest, TablesEditedHereReadElsewhere) {
+  TempDir dir;
+  const auto path = WriteTable(dir);
+  {
+    KVDBF table;
+    ASSERT_TRUE(table.OpenDBF(Wide(path)));
+    table.ReplaceColumn(1, 2, L"43");
+    table.ReplaceColumn(2, 1, L"Robert");
+    table.ReplaceRowCols({L"Пётр", L" 55", L"   99.99", L"20240229", L"T"}, 4);
+    table.DeleteRow(3);
+    table.CloseDBF();
+  }
+  const std::string edited = std::string(kFields) +
+                             "record [\"Ann\", 43, 3.5, \"1984-01-01\", true]\n"
+                             "record [\"Robert\", 7, 12.25, \"2009-02-02\", false]\n"
+                             "record [\"Пётр\", 55, 99.99, \"2024-02-29\", true]\n";
+  EXPECT_EQ(edited + "deleted 1\n", Dbfread(path));
+  {
+    KVDBF table;
+    ASSERT_TRUE(table.OpenDBF(Wide(path)));
+    table.Defrag();
+    EXPECT_EQ(3, table.RowsCount());
+    table.CloseDBF();
+  }
+  EXPECT_EQ(edited + "deleted 0\n", Dbfread(path));
+  EXPECT_EQ(std::string(kDumpFields) +
+                "Ann                  43  3.50     19840101 T  \n"
+                "Robert               7   12.25    20090202 F  \n"
+                "\x8f\xf1\xe2\xe0                 55  99.99    20240229 T  \n",
+            RunTool(DBFDUMP, {"-h", "-r", path.string()}));
+}
+
 }  // namespace
