@@ -47,7 +47,7 @@ std::vector<Fault> TableFaults(const std::filesystem::path& table) {
 
 TEST(FaultAppTest, BatchCheckWritesZeroOnEveryFailure) {
   TempDir dir;
-  const Bytes original = BuildTable({{{"NAME", 'C', 20}, {"AGE", 'N', 3}}, {" Ann                 42"}});
+  const Bytes original = BuildTable({{{"NAME", 'C', 20}, {"AGE", 'N', 3}}, {" Ann                  42"}});
   WriteFile(dir / "t.dbf", original);
   const auto flag = std::filesystem::path(platform::ProgramFolder()) / "flag";
 
@@ -93,7 +93,7 @@ void KeepMessage(const std::wstring& title, const std::wstring& text) { g_messag
 
 TEST(FaultAppTest, WindowCheckShowsTheInternalError) {
   TempDir dir;
-  const Bytes original = BuildTable({{{"NAME", 'C', 20}, {"AGE", 'N', 3}}, {" Ann                 42"}});
+  const Bytes original = BuildTable({{{"NAME", 'C', 20}, {"AGE", 'N', 3}}, {" Ann                  42"}});
   WriteFile(dir / "t.dbf", original);
   const std::wstring full_report = L"Строк  1\r\nКолонок  2\r\nПараметры колонок \r\nNAME 67 19\r\nAGE 78 2\r\n";
   platform::SetMessageHandler(KeepMessage);

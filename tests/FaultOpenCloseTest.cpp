@@ -27,7 +27,7 @@ class FaultOpenCloseTest : public ::testing::Test {
  protected:
   FaultOpenCloseTest() {
     original_ = BuildTable({{{"NAME", 'C', 20}, {"AGE", 'N', 3}, {"BORN", 'D', 8}},
-                            {" Ann                 4219840101", "*Bob                 1720090202"}});
+                            {" Ann                  4219840101", "*Bob                  1720090202"}});
     WriteFile(path(), original_);
   }
 

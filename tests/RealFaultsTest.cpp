@@ -17,6 +17,8 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "../platform/Platform.h"
 #include "../table/Format.h"
@@ -105,11 +107,15 @@ Bytes Today(Bytes bytes) {
   return bytes;
 }
 
+std::vector<std::pair<std::wstring, std::wstring>> g_messages;
+
+void KeepMessage(const std::wstring& title, const std::wstring& text) { g_messages.emplace_back(title, text); }
+
 class RealFaultsTest : public ::testing::Test {
  protected:
   RealFaultsTest() {
     original_ = BuildTable({{{"NAME", 'C', 20}, {"AGE", 'N', 3}},
-                            {" Ann                 42", " Bob                 17", "*Cid                  5"}});
+                            {" Ann                  42", " Bob                  17", "*Cid                   5"}});
     WriteFile(table(), original_);
     std::filesystem::copy_file(ZENTROVA_EXE, dir_ / "zentrova");
   }
@@ -149,6 +155,37 @@ TEST_F(RealFaultsTest, FileSizeLimit) {
 
     // The batch check writes its one-byte flag, which the limit allows.
     Expect(failures, BatchCheck(dir_ / "zentrova", table()) == "0", "the batch check gives 0");
+    return failures;
+  });
+}
+
+TEST_F(RealFaultsTest, FileSizeLimitStopsAnAppend) {
+  ExpectInChild([&] {
+    std::string failures;
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Ten bytes more than the table's 170.
+    const rlimit limit{180, 180};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string(kSkip) + "setrlimit(RLIMIT_FSIZE) refused";
+
+    KVDBF t;
+    Expect(failures, t.OpenDBF(Wide(table())), "the table opens");
+    Expect(failures, ErrorOf([&] {
+                       t.AddRow(L"Dan                 33", false);
+                     }) == std::error_code(EFBIG, std::generic_category()).message(),
+           "the append fails with EFBIG part way through its record");
+    Expect(failures, t.RowsCount() == 3, "the count in memory is not raised");
+    Bytes after = ReadFile(table());
+    Expect(failures, testing_support::Fixed32At(after, 4) == 3, "the count on disk is not raised");
+    Expect(failures, after.substr(0, 169) == original_.substr(0, 169), "the records that were there are whole");
+
+    // Compaction writes only below where the records were; the append then
+    // fits.
+    Expect(failures, ErrorOf([&] { t.Defrag(); }) == "no error", "compaction works under the limit");
+    Expect(failures, t.RowsCount() == 2, "compaction drops the marked record");
+    Expect(failures, ErrorOf([&] { t.AddRow(L"Dan                 33", false); }) == "no error", "the append fits");
+    after = ReadFile(table());
+    Expect(failures, after.size() == 97 + 3 * 24 + 1 && testing_support::Fixed32At(after, 4) == 3,
+           "three records and the end marker");
     return failures;
   });
 }
@@ -241,6 +278,22 @@ TEST_F(RealFaultsTest, FileRemovedWhileOpen) {
   EXPECT_EQ(2, t.ColumnsCount());
   t.CloseDBF();
   EXPECT_FALSE(std::filesystem::exists(table()));
+
+  // Compaction shortens the file by its name, which is gone: the class
+  // says so in its one message box, and the open file keeps its length.
+  WriteFile(table(), original_);
+  KVDBF u;
+  ASSERT_TRUE(u.OpenDBF(Wide(table())));
+  std::filesystem::remove(table());
+  g_messages.clear();
+  platform::SetMessageHandler(KeepMessage);
+  u.Defrag();
+  platform::SetMessageHandler(nullptr);
+  ASSERT_EQ(1u, g_messages.size());
+  EXPECT_EQ(L"KVDBF", g_messages[0].first);
+  EXPECT_EQ(L"Cannot set EOF\rCreateFile failed!", g_messages[0].second);
+  EXPECT_EQ(2, u.RowsCount());
+  EXPECT_FALSE(std::filesystem::exists(table()));
 }
 
 TEST_F(RealFaultsTest, FileTruncatedWhileOpen) {
@@ -253,6 +306,11 @@ TEST_F(RealFaultsTest, FileTruncatedWhileOpen) {
     // the 32 header bytes back over whatever is left.
     EXPECT_EQ(3, t.RowsCount()) << length;
     EXPECT_EQ(L"AGE", t.GetColName(2).substr(0, 3)) << length;
+    // The records are gone: they read as zero bytes, and there is no byte
+    // after the last one to append behind.
+    EXPECT_EQ(std::wstring(23, L'\0'), t.GetRow(1, false)) << length;
+    EXPECT_FALSE(t.IsRowDeleted(3)) << length;
+    EXPECT_FALSE(t.AddRow(L"Dan", false)) << length;
     t.CloseDBF();
     const Bytes after = ReadFile(table());
     ASSERT_EQ(std::max<uintmax_t>(length, 32), after.size()) << length;
