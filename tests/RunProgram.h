@@ -12,7 +12,7 @@ namespace testing_support {
 struct ProgramResult {
   int exit_code;
   std::string standard_error;
-  std::string standard_output;
+  std::string standard_output = {};
 };
 
 // Runs program with args (program's name not included) and returns its exit
