@@ -5,12 +5,16 @@
 // marker and length.
 //
 // Input: one byte n, n bytes of script, then the file. Each script step is
-// an operation byte followed by its argument bytes; a script that runs out
-// reads zeros.
+// an operation byte followed by its argument bytes: the low seven bits mod 9
+// choose the operation (0 AddRow, 1 AddEmptyRows, 2 ReplaceRow,
+// 3 ReplaceRowCols, 4 ReplaceColumn, 5 DeleteRow, 6 Defrag, 7 the reads,
+// 8 close and reopen), the top bit asks for the OEM conversion. A script
+// that runs out reads zeros.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -40,12 +44,27 @@ class Script {
   size_t next_ = 0;
 };
 
-// ASCII text, the same bytes in every code page; some longer than any
-// record of the seeds.
+// Text of b % 48 characters: ASCII letters and spaces, or, when b has its
+// 0x40 bit, also characters the code pages map in other ways: Cyrillic, one
+// only Windows-1251 has, ones neither has, U+0000, and values that are no
+// characters at all.
 std::wstring Text(uint8_t b) {
+  static constexpr wchar_t kOdd[] = {L'\x416',
+                                     L'\x451',
+                                     L'\x20AC',
+                                     L'\x4E2D',
+                                     L'\0',
+                                     L'\xFFFD',
+                                     static_cast<wchar_t>(0x10FFFF),
+                                     static_cast<wchar_t>(0xD800),
+                                     static_cast<wchar_t>(-1)};
   std::wstring text(b % 48u, L' ');
   for (size_t i = 0; i < text.size(); ++i) {
-    if ((i + b) % 7 != 0) text[i] = static_cast<wchar_t>(L'A' + (i + b) % 26);
+    if ((b & 0x40) != 0 && i % 3 == 1) {
+      text[i] = kOdd[(i + b) % std::size(kOdd)];
+    } else if ((i + b) % 7 != 0) {
+      text[i] = static_cast<wchar_t>(L'A' + (i + b) % 26);
+    }
   }
   return text;
 }
@@ -84,8 +103,8 @@ class Image {
   int Columns() const { return columns_; }
   const Bytes& File() const { return file_; }
 
-  bool AddRow(const std::wstring& text) {
-    const auto data = Fit(text, record_length_ - 1);
+  bool AddRow(const std::wstring& text, bool oem) {
+    const auto data = Fit(text, record_length_ - 1, oem);
     Put(End(), ' ' + data + static_cast<char>(dbf::kEndMarker));
     SetCount(Count() + 1);
     return true;
@@ -98,22 +117,23 @@ class Image {
     return true;
   }
 
-  void ReplaceRow(int32_t row, const std::wstring& text) {
-    if (InRange(row)) Put(Start(row) + 1, Fit(text, record_length_ - 1));
+  void ReplaceRow(int32_t row, const std::wstring& text, bool oem) {
+    if (InRange(row)) Put(Start(row) + 1, Fit(text, record_length_ - 1, oem));
   }
 
-  void ReplaceRowCols(const std::vector<std::wstring>& values, int32_t row) {
+  void ReplaceRowCols(const std::vector<std::wstring>& values, int32_t row, bool oem) {
     if (!InRange(row)) return;
     int64_t at = Start(row) + 1;
     for (size_t i = 0; i < widths_.size() && i < values.size(); ++i) {
       Bytes cell = dbf::ToAnsi(values[i]);
       cell.resize(widths_[i], '\0');
+      if (oem) dbf::AnsiToOemInPlace(cell);
       Put(at, cell);
       at += widths_[i];
     }
   }
 
-  void ReplaceColumn(int32_t row, int32_t column, const std::wstring& text) {
+  void ReplaceColumn(int32_t row, int32_t column, const std::wstring& text, bool oem) {
     if (!InRange(row) || column < 1 || column > columns_) return;
     const size_t width = Width(column);
     const bool character = file_[static_cast<size_t>(32 * column + 11)] == dbf::kCharacterType;
@@ -121,7 +141,9 @@ class Image {
     if (padded.size() < width) padded.insert(character ? padded.end() : padded.begin(), width - padded.size(), L' ');
     int64_t at = Start(row) + 1;
     for (int c = 1; c < column; ++c) at += Width(c);
-    Put(at, dbf::ToAnsi(padded).substr(0, width));
+    Bytes cell = dbf::EncodeText(padded, oem);
+    cell.resize(width, '\0');
+    Put(at, cell);
   }
 
   void DeleteRow(int32_t row, bool flag) {
@@ -164,10 +186,10 @@ class Image {
   }
 
  private:
-  static Bytes Fit(const std::wstring& text, int64_t width) {
+  static Bytes Fit(const std::wstring& text, int64_t width, bool oem) {
     std::wstring fitted = text;
     fitted.resize(static_cast<size_t>(width), L' ');
-    return dbf::ToAnsi(fitted);
+    return dbf::EncodeText(fitted, oem);
   }
 
   int64_t End() const { return header_length_ + int64_t{Count()} * record_length_; }
@@ -270,12 +292,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t count = table.RowsCount();
     const bool oem = (op & 0x80) != 0;
     bool done = false;
-    switch (op % 9) {
+    switch ((op & 0x7F) % 9) {
       case 0: {
         const std::wstring text = Text(script.Byte());
         bool added = false;
         done = Guarded([&] { added = table.AddRow(text, oem); });
-        if (image) Check(added == image->AddRow(text), "AddRow");
+        if (image) Check(added == image->AddRow(text, oem), "AddRow");
         break;
       }
       case 1: {
@@ -289,7 +311,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t row = Row(script.Byte(), count);
         const std::wstring text = Text(script.Byte());
         done = Guarded([&] { table.ReplaceRow(row, text, oem); });
-        if (image) image->ReplaceRow(row, text);
+        if (image) image->ReplaceRow(row, text, oem);
         break;
       }
       case 3: {
@@ -297,7 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (auto& v : values) v = Text(script.Byte());
         const int32_t row = Row(script.Byte(), count);
         done = Guarded([&] { table.ReplaceRowCols(values, row, oem); });
-        if (image) image->ReplaceRowCols(values, row);
+        if (image) image->ReplaceRowCols(values, row, oem);
         break;
       }
       case 4: {
@@ -305,7 +327,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t column = Column(script.Byte(), table.ColumnsCount());
         const std::wstring text = Text(script.Byte());
         done = Guarded([&] { table.ReplaceColumn(row, column, text, oem); });
-        if (image) image->ReplaceColumn(row, column, text);
+        if (image) image->ReplaceColumn(row, column, text, oem);
         break;
       }
       case 5: {

@@ -61,7 +61,7 @@ SEEDS = {
 }
 
 # Scripts for the write target (see WriteFuzzer.cpp): an operation byte
-# (its value mod 9; the top bit asks for the OEM conversion) and its
+# (its low seven bits mod 9; the top bit asks for the OEM conversion) and its
 # argument bytes. 0 AddRow, 1 AddEmptyRows, 2 ReplaceRow, 3 ReplaceRowCols,
 # 4 ReplaceColumn, 5 DeleteRow, 6 Defrag, 7 reads, 8 close and reopen.
 OPERATIONS = [
@@ -69,6 +69,8 @@ OPERATIONS = [
     bytes([0, 5, 1, 2, 2, 5, 10, 3, 2, 3, 4, 6, 4, 5, 2, 1, 5, 6, 1, 7, 5, 3, 6, 7, 5, 2, 8, 7, 6, 3]),
     bytes([5, 5, 1, 5, 6, 1, 6, 8, 0, 3, 6]),
     bytes([0x80, 7, 0x84, 5, 3, 9, 0x87, 5, 3, 0x83, 1, 40, 5, 8]),
+    # Text with characters beyond ASCII (argument bytes with their 0x40 bit).
+    bytes([0x80, 0x45, 0x84, 5, 2, 0x4A, 0x83, 2, 0x43, 0x50, 5, 0x82, 6, 0x7F, 0x87, 5, 3, 7, 6, 2, 8]),
 ]
 
 
