@@ -13,8 +13,8 @@
 
 namespace {
 
-using testing_support::BuildTable;
 using testing_support::Bytes;
+using testing_support::BuildTable;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::TempDir;
