@@ -1,7 +1,9 @@
 #include "FuzzSupport.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +15,21 @@
 namespace fuzz_support {
 namespace {
 
+// A write to a row the header claims far beyond the end of the file goes
+// where the header puts it, making a sparse file of up to 70 TB, and
+// compacting that reads all of it. Files may not pass 16 MB here: such a
+// write fails with EFBIG (a std::system_error) and every input stays fast.
+void LimitFileSize() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{16u << 20, 16u << 20};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+    std::perror("setrlimit");
+    std::abort();
+  }
+}
+
 std::filesystem::path MakeFolder() {
+  LimitFileSize();
   std::string pattern = (std::filesystem::temp_directory_path() / "zentrova-fuzz-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     std::perror("mkdtemp");
