@@ -10,6 +10,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
+  qt6-base-dev fonts-dejavu-core
+  xvfb xauth xdotool imagemagick
   python3
 )
 
