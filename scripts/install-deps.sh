@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   qt6-base-dev fonts-dejavu-core
   xvfb xauth xdotool imagemagick
-  python3
+  python3 hyperfine
 )
 
 missing=()
