@@ -10,7 +10,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  python3
+  qt6-base-dev fonts-dejavu-core
+  xvfb xauth xdotool imagemagick
+  python3 hyperfine
 )
 
 missing=()
