@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# wine-run.sh STATE PROGRAM [ARGS...]: runs a Windows program under wine
+# with the prefix STATE/prefix and a Russian locale, so that the ANSI code
+# page is Windows-1251 and the OEM code page CP866. The first call makes
+# the locale and the prefix; later calls reuse them.
+set -euo pipefail
+
+state=$1
+shift
+mkdir -p "$state"
+
+export WINEPREFIX="$state/prefix"
+export WINEARCH=win32
+export WINEDEBUG=-all
+# No Mono or Gecko: nothing here needs them, and their installers would ask.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# The Russian locale is compiled into the build folder, so the machine's
+# own locale set need not contain it.
+export LOCPATH="$state/locale"
+locale=ru_RU.UTF-8
+
+(
+  flock 9
+  if [ ! -e "$state/ready" ]; then
+    mkdir -p "$LOCPATH"
+    localedef -i ru_RU -f UTF-8 "$LOCPATH/$locale"
+    LANG=$locale LC_ALL=$locale wineboot -i >/dev/null 2>&1
+    wineserver -w
+    touch "$state/ready"
+  fi
+) 9>"$state/lock"
+
+
+exec env LANG=$locale LC_ALL=$locale wine "$@"

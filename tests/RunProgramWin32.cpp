@@ -1,0 +1,52 @@
+#include <string>
+
+#include "../platform/Platform.h"
+#include "../platform/win32/Win32.h"
+#include "RunProgram.h"
+#include "TestSupport.h"
+
+namespace testing_support {
+
+using platform::win32::ScopedHandle;
+using platform::win32::WindowsError;
+
+ProgramResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args) {
+  TempDir dir;
+  const std::filesystem::path err_path = dir / "stderr";
+  ProgramResult result{};
+  {
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+    ScopedHandle err(::CreateFileW(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!err.valid()) throw WindowsError("cannot create " + err_path.string());
+
+    // The program reads the text after its name as it stands, so the
+    // arguments are joined with single spaces and not quoted.
+    std::wstring command_line = L"\"" + program.wstring() + L"\"";
+    for (const std::string& arg : args) command_line += L" " + platform::AnsiToUnicode(arg);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = INVALID_HANDLE_VALUE;
+    startup.hStdOutput = INVALID_HANDLE_VALUE;
+    startup.hStdError = err.get();
+    PROCESS_INFORMATION process{};
+    if (::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                         &process) == 0) {
+      throw WindowsError("cannot start " + program.string());
+    }
+    const ScopedHandle process_handle(process.hProcess);
+    const ScopedHandle thread_handle(process.hThread);
+    DWORD exit_code = 0;
+    if (::WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||
+        ::GetExitCodeProcess(process.hProcess, &exit_code) == 0) {
+      throw WindowsError("cannot wait for " + program.string());
+    }
+    result.exit_code = static_cast<int>(exit_code);
+  }
+  result.standard_error = ReadFile(err_path);
+  return result;
+}
+
+}  // namespace testing_support
