@@ -53,7 +53,13 @@ Date LocalDate() {
 void EndProcess() { std::exit(0); }
 
 void ShowNativeCriticalMessage(const std::wstring& title, const std::wstring& text) {
-  const std::string line = posix::ToUtf8(title) + ": " + posix::ToUtf8(text) + "\n";
+  // A carriage return breaks a message box's line; on a terminal it would
+  // overwrite the line instead.
+  std::string body = posix::ToUtf8(text);
+  for (char& c : body) {
+    if (c == '\r') c = '\n';
+  }
+  const std::string line = posix::ToUtf8(title) + ": " + body + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
