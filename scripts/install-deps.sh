@@ -11,7 +11,16 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   python3
+  # The Windows build and its tests under wine with a Russian locale.
+  mingw-w64 g++-mingw-w64-i686-posix wine wine32:i386 locales
+  # Screenshots of the window on a virtual display.
+  xvfb x11-utils xdotool imagemagick fonts-wine
 )
+
+# wine32 comes from the 32-bit architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
 
 missing=()
 for p in "${packages[@]}"; do

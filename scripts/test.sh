@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds and runs every test: the plain build, then the
-# same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up the machine, builds and runs every test: the plain build, the
+# same suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the
+# 32-bit Windows build with the suite under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,3 +19,8 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZENTROVA_SANITI
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+echo "== build for 32-bit Windows and test under wine"
+cmake -S . -B build/win32 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake
+cmake --build build/win32 -j "$jobs"
+ctest --test-dir build/win32 --output-on-failure -j "$jobs"

@@ -93,7 +93,8 @@ class MainWindow final : public BaseWindow<MainWindow>, public Frm1 {
     const int height = frame.bottom - frame.top;
     const int left = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int top = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    if (!Create(L"ZentrovaFrm1", icon, texts::kWindowCaption, kWindowStyle, RECT{left, top, left + width, top + height})) {
+    if (!Create(L"ZentrovaFrm1", icon, texts::kWindowCaption, kWindowStyle,
+                RECT{left, top, left + width, top + height})) {
       return false;
     }
     ::ShowWindow(Window(), show);

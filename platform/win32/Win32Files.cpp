@@ -99,8 +99,8 @@ class Win32FileSystem final : public FileSystem {
   bool PathExists(const std::wstring& path) override { return !path.empty() && ::PathFileExistsW(path.c_str()) != 0; }
 
   bool SetLength(const std::wstring& path, uint64_t length) override {
-    ScopedHandle handle(
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, kShareReadWrite, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ScopedHandle handle(::CreateFileW(path.c_str(), GENERIC_WRITE, kShareReadWrite, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     return handle.valid() && MoveTo(handle.get(), length) && ::SetEndOfFile(handle.get()) != 0;
   }
 };
