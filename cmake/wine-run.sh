@@ -24,7 +24,10 @@ locale=ru_RU.UTF-8
   if [ ! -e "$state/ready" ]; then
     mkdir -p "$LOCPATH"
     localedef -i ru_RU -f UTF-8 "$LOCPATH/$locale"
-    LANG=$locale LC_ALL=$locale wineboot -i >/dev/null 2>&1
+    if ! LANG=$locale LC_ALL=$locale wineboot -i >"$state/wineboot.log" 2>&1; then
+      echo "wine-run.sh: wineboot failed; see $state/wineboot.log" >&2
+      exit 1
+    fi
     wineserver -w
     touch "$state/ready"
   fi
