@@ -3,6 +3,10 @@
 # with the prefix STATE/prefix and a Russian locale, so that the ANSI code
 # page is Windows-1251 and the OEM code page CP866. The first call makes
 # the locale and the prefix; later calls reuse them.
+#
+# Windows are not shown: the prefix gets wine's null display driver, so
+# that tests that open windows need no X server. ZENTROVA_WINE_GRAPHICS=x11
+# at the first call makes a prefix that shows them on $DISPLAY instead.
 set -euo pipefail
 
 state=$1
@@ -28,10 +32,11 @@ locale=ru_RU.UTF-8
       echo "wine-run.sh: wineboot failed; see $state/wineboot.log" >&2
       exit 1
     fi
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "${ZENTROVA_WINE_GRAPHICS:-null}" /f \
+      >>"$state/wineboot.log" 2>&1
     wineserver -w
     touch "$state/ready"
   fi
 ) 9>"$state/lock"
-
 
 exec env LANG=$locale LC_ALL=$locale wine "$@"

@@ -33,7 +33,7 @@ cleanup() {
 trap cleanup EXIT
 
 # A wine desktop of its own draws the window's frame, caption and icon.
-cmake/wine-run.sh "$state" explorer /desktop=Zentrova,1024x768 "$build/app/zentrova.exe" &
+ZENTROVA_WINE_GRAPHICS=x11 cmake/wine-run.sh "$state" explorer /desktop=Zentrova,1024x768 "$build/app/zentrova.exe" &
 wine_pid=$!
 
 for _ in $(seq 1 100); do
