@@ -29,6 +29,12 @@ void CALLBACK TimerFired(HWND, UINT, UINT_PTR id, DWORD) {
   if (step()) ::KillTimer(nullptr, id);
 }
 
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  return name;
+}
+
 struct WindowSearch {
   const wchar_t* class_name;
   HWND found;
@@ -36,9 +42,7 @@ struct WindowSearch {
 
 BOOL CALLBACK MatchClass(HWND window, LPARAM param) {
   auto& search = *reinterpret_cast<WindowSearch*>(param);
-  wchar_t name[64] = {};
-  ::GetClassNameW(window, name, 64);
-  if (std::wstring(name) != search.class_name) return TRUE;
+  if (ClassOf(window) != search.class_name) return TRUE;
   search.found = window;
   return FALSE;
 }
@@ -79,12 +83,6 @@ std::wstring TextOf(HWND window) {
   std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[64] = {};
-  ::GetClassNameW(window, name, 64);
-  return name;
 }
 
 // The window's controls in tab order.
