@@ -66,16 +66,21 @@ class KVDBF {
   KVDBF& operator=(const KVDBF&) = delete;
 
   // Appends Count blank records (all bytes spaces) and the end marker, then
-  // writes the header back. Returns false when Count is 0 or the file does
-  // not hold a byte after its last record. Throws std::invalid_argument for
-  // a negative Count and std::overflow_error when Count records do not fit
-  // in memory, before anything is written.
+  // writes the header back (without stamping the date). Returns false,
+  // writing nothing, when Count is 0, the record length is below 1 or the
+  // file does not hold a byte after its last record. Throws, before anything
+  // is written, std::invalid_argument for a negative Count and
+  // std::overflow_error when Count records take more than 2^31 - 1 bytes or
+  // the record count would pass 2^31 - 1. The count in memory and on disk is
+  // raised only after the records are written.
   bool AddEmptyRows(int32_t Count);
 
   // Appends one live record whose data is RowCols fitted to the record's
-  // data length, and the end marker, then writes the header back (without
-  // stamping the date). Returns false when the file does not hold a byte
-  // after its last record.
+  // data length (exactly RecordLength - 1 bytes), and the end marker, then
+  // writes the header back (without stamping the date). Returns false,
+  // writing nothing, when the record length is below 1 or the file does not
+  // hold a byte after its last record. Throws std::overflow_error, before
+  // anything is written, when the record count would pass 2^31 - 1.
   bool AddRow(const std::wstring& RowCols, bool UseOEM = true);
 
   // Defines one more column on a closed object. Returns false when a table
@@ -137,18 +142,22 @@ class KVDBF {
   // is out of range.
   std::wstring GetColumn(int32_t RowNumber, int32_t ColNumber, bool UseOEM = true);
 
-  // Overwrites the record's data with Value fitted to its length; the
-  // deletion flag is kept. Does nothing when out of range.
+  // Overwrites the record's data with Value fitted to its length, exactly
+  // RecordLength - 1 bytes; the deletion flag is kept. Does nothing when no
+  // column is defined or the row is out of range.
   void ReplaceRow(int32_t RowNumber, const std::wstring& Value, bool UseOEM = true);
 
   // Overwrites the record's cells from the first, one per element of
-  // ColumnsArray; short values are padded with zero bytes. Does nothing when
-  // out of range.
+  // ColumnsArray and at most ColumnCount; short values are padded with zero
+  // bytes before the OEM conversion, which stops at the first zero byte.
+  // Later cells keep their bytes. Does nothing when no column is defined or
+  // the row is out of range.
   void ReplaceRowCols(const std::vector<std::wstring>& ColumnsArray, int32_t RowNumber, bool UseOEM = true);
 
   // Overwrites one cell; a short value is padded with spaces on the right
-  // in a "C" column and on the left in any other. Does nothing when out of
-  // range.
+  // in a "C" column and on the left in any other, a long one is cut to the
+  // width. Does nothing when no column is defined, the row or column is out
+  // of range, or the column's width is 0.
   void ReplaceColumn(int32_t RowNumber, int32_t ColNumber, const std::wstring& Value, bool UseOEM = true);
 
   // True when the record's flag byte is '*'; false for any other flag and
@@ -174,8 +183,18 @@ class KVDBF {
   bool IsDbfOpen() const;
 
   // Removes the records whose flag is not ' ' for good, keeping the order of
-  // the others, then writes the new record count and end marker and
-  // shortens the file behind it. The header's date is not stamped.
+  // the others, then writes the new record count (its 4 bytes only) and end
+  // marker and shortens the file behind it; when the file cannot be
+  // shortened, shows the critical message "Cannot set EOF" / "CreateFile
+  // failed!" and the file keeps its length. The header's date is not
+  // stamped. Bytes the header claims beyond the end of the file read as
+  // zeros: records that start there are dropped, a live one cut short keeps
+  // zeros for its missing bytes. Memory use is bounded (about a megabyte)
+  // whatever the table's size; the live records are moved first, so a
+  // failure part way loses none of them. Throws, before anything is
+  // written, std::invalid_argument when the record length is not positive
+  // or the record count is negative, and std::overflow_error when the
+  // record area is larger than 2^31 - 1 bytes.
   void Defrag();
 
   // The name the table was opened or created under; "" when closed.
@@ -189,10 +208,20 @@ class KVDBF {
   platform::File& OpenFile() const;
   void WriteHeader() const;
   void StampDate();
+  // Writes Count into the header's record count field on disk and in
+  // Header, leaving alone any of its bytes that the first Count records
+  // cover.
+  void WriteRecordCount(int32_t Count);
 
   bool RowInRange(int32_t RowNumber) const;
   int64_t RecordStart(int32_t RowNumber) const;
   int64_t EndPosition() const;
+  // Bytes of a record after its flag: RecordLength - 1, and 0 when the
+  // header claims no more than the flag.
+  int64_t DataLength() const;
+  // Offset of a cell: the record's data start plus the widths of the
+  // columns before ColNumber (1..ColumnCount).
+  int64_t CellStart(int32_t RowNumber, int32_t ColNumber) const;
 
   std::array<DbfColumn, 256> Columns{};
   uint8_t ColumnCount = 0;

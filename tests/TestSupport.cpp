@@ -36,8 +36,6 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
 
 std::wstring Wide(const std::filesystem::path& path) { return path.wstring(); }
 
-namespace {
-
 void PutFixed32(Bytes& out, size_t offset, int32_t value) {
   const auto v = static_cast<uint32_t>(value);
   for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -48,8 +46,6 @@ void PutFixed16(Bytes& out, size_t offset, int16_t value) {
   out[offset] = static_cast<char>(v & 0xFF);
   out[offset + 1] = static_cast<char>(v >> 8);
 }
-
-}  // namespace
 
 Bytes BuildTable(const TableSpec& spec) {
   int record_length = 1;

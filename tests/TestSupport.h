@@ -55,6 +55,11 @@ struct TableSpec {
 };
 Bytes BuildTable(const TableSpec& spec);
 
+// Little-endian field values put into file bytes, e.g. header claims
+// that BuildTable's defaults cannot express.
+void PutFixed32(Bytes& bytes, size_t offset, int32_t value);
+void PutFixed16(Bytes& bytes, size_t offset, int16_t value);
+
 // Little-endian field values read back from file bytes.
 int32_t Fixed32At(const Bytes& bytes, size_t offset);
 int16_t Fixed16At(const Bytes& bytes, size_t offset);

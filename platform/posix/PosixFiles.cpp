@@ -64,9 +64,12 @@ class PosixFile final : public File {
   }
 
   uint64_t Length() override {
-    struct stat st {};
-    if (::fstat(fd_.get(), &st) != 0) throw PosixError("cannot query the length of", path_);
-    return static_cast<uint64_t>(st.st_size);
+    // Seeking to the end rather than fstat(): reads and writes are
+    // positioned, so the file offset is free, and on some file systems a
+    // stat between writes makes each following write update the inode.
+    const off_t end = ::lseek(fd_.get(), 0, SEEK_END);
+    if (end < 0) throw PosixError("cannot query the length of", path_);
+    return static_cast<uint64_t>(end);
   }
 
  private:
