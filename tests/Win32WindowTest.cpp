@@ -1,11 +1,12 @@
-// The Win32 window driven in its own message loop: a thread timer fires
-// inside ShowMainWindow (and inside the file dialog's loop), looks at the
-// window through the system's own queries, clicks and closes it.
+// The Win32 window driven in its own message loop: thread timers fire
+// inside ShowMainWindow (and inside the file dialog's loop), look at the
+// window through the system's own queries, press keys, click and close it.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../app/Frm1.h"
@@ -19,15 +20,6 @@ using testing_support::BuildTable;
 using testing_support::TempDir;
 using testing_support::Wide;
 using testing_support::WriteFile;
-
-// What the running timer does; true when it is done and can stop.
-std::function<bool()> g_on_timer;
-
-void CALLBACK TimerFired(HWND, UINT, UINT_PTR id, DWORD) {
-  // A copy: the step may put another in place while it runs.
-  const std::function<bool()> step = g_on_timer;
-  if (step()) ::KillTimer(nullptr, id);
-}
 
 std::wstring ClassOf(HWND window) {
   wchar_t name[64] = {};
@@ -55,22 +47,49 @@ HWND ThreadWindow(const wchar_t* class_name) {
   return search.found;
 }
 
-// Runs the window; step runs once inside its message loop, after which
-// the window is closed. Returns ShowMainWindow's result.
-int RunWindow(std::function<void(HWND)> step) {
-  g_on_timer = [step] {
-    const HWND window = ThreadWindow(L"ZentrovaFrm1");
+// Steps of a window test, run one per timer tick inside the window's
+// message loop; a tick comes only once the messages posted before it are
+// handled.
+std::vector<std::function<void(HWND)>> g_steps;
+size_t g_next_step = 0;
+bool g_in_step = false;
+
+void CALLBACK StepTimerFired(HWND, UINT, UINT_PTR id, DWORD) {
+  // A step that opens a modal loop (the file dialog) lets ticks in.
+  if (g_in_step) return;
+  const HWND window = ThreadWindow(L"ZentrovaFrm1");
+  if (window == nullptr || g_next_step == g_steps.size()) {
+    ::KillTimer(nullptr, id);
     if (window == nullptr) {
       ADD_FAILURE() << "no window";
       ::PostQuitMessage(1);
     } else {
-      step(window);
       ::PostMessageW(window, WM_CLOSE, 0, 0);
     }
-    return true;
-  };
-  ::SetTimer(nullptr, 0, 10, TimerFired);
+    return;
+  }
+  g_in_step = true;
+  g_steps[g_next_step++](window);
+  g_in_step = false;
+}
+
+// Runs the window through the steps, then closes it. Returns
+// ShowMainWindow's result.
+int RunWindow(std::vector<std::function<void(HWND)>> steps) {
+  g_steps = std::move(steps);
+  g_next_step = 0;
+  ::SetTimer(nullptr, 0, 10, StepTimerFired);
   return ShowMainWindow();
+}
+
+// What to do once the file dialog is open.
+std::function<void(HWND)> g_in_dialog;
+
+void CALLBACK DialogTimerFired(HWND, UINT, UINT_PTR id, DWORD) {
+  const HWND dialog = ThreadWindow(L"#32770");
+  if (dialog == nullptr) return;
+  ::KillTimer(nullptr, id);
+  g_in_dialog(dialog);
 }
 
 // Clicks a button as the system reports a click to the button's window.
@@ -112,7 +131,7 @@ TEST(Win32WindowTest, LayoutTabOrderAndFocus) {
   auto x = [&](int twips) { return ::MulDiv(twips, dpi_x, 1440); };
   auto y = [&](int twips) { return ::MulDiv(twips, dpi_y, 1440); };
 
-  const int result = RunWindow([&](HWND window) {
+  const int result = RunWindow({[&](HWND window) {
     EXPECT_NE(nullptr, Frm1::Current);
     EXPECT_EQ(L"Zentrova", TextOf(window));
     const auto style = static_cast<DWORD>(::GetWindowLongW(window, GWL_STYLE));
@@ -161,9 +180,30 @@ TEST(Win32WindowTest, LayoutTabOrderAndFocus) {
     EXPECT_EQ(static_cast<DWORD>(ES_MULTILINE | WS_VSCROLL), report_style & (ES_MULTILINE | WS_VSCROLL));
     EXPECT_EQ(0u, report_style & ES_READONLY) << "the report box accepts typing";
     EXPECT_EQ(controls[0], ::GetFocus()) << "the path box has the focus";
-  });
+  }});
   EXPECT_EQ(0, result);
   EXPECT_EQ(nullptr, Frm1::Current);
+}
+
+TEST(Win32WindowTest, TabKeyWalksTheControlsInOrder) {
+  std::vector<HWND> controls;
+  std::vector<HWND> focus;
+  std::wstring report;
+  auto press_tab = [](HWND) {
+    ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+    ::PostMessageW(::GetFocus(), WM_KEYUP, VK_TAB, 0xC0000001);
+  };
+  auto note_focus = [&](HWND) { focus.push_back(::GetFocus()); };
+  RunWindow({[&](HWND window) {
+               controls = Controls(window);
+               note_focus(window);
+             },
+             press_tab, note_focus, press_tab, note_focus, press_tab, note_focus, press_tab, note_focus,
+             [&](HWND) { report = TextOf(controls[3]); }});
+  ASSERT_EQ(4u, controls.size());
+  const std::vector<HWND> expected = {controls[0], controls[1], controls[2], controls[3], controls[0]};
+  EXPECT_EQ(expected, focus) << "TxtFile, CmdBrowse, Cmdcheck, TxtIhfo, and round again";
+  EXPECT_EQ(L"", report) << "Tab moves on rather than typing into the report box";
 }
 
 TEST(Win32WindowTest, StartListsTheTableOrSaysWhyNot) {
@@ -173,7 +213,7 @@ TEST(Win32WindowTest, StartListsTheTableOrSaysWhyNot) {
   g_messages.clear();
   std::wstring report;
   std::wstring kept;
-  RunWindow([&](HWND window) {
+  RunWindow({[&](HWND window) {
     const std::vector<HWND> controls = Controls(window);
     ASSERT_EQ(4u, controls.size());
     ::SetWindowTextW(controls[0], (L"  " + Wide(dir / "t.dbf") + L" ").c_str());
@@ -182,7 +222,7 @@ TEST(Win32WindowTest, StartListsTheTableOrSaysWhyNot) {
     ::SetWindowTextW(controls[0], Wide(dir / "missing.dbf").c_str());
     Click(controls[2]);
     kept = TextOf(controls[3]);
-  });
+  }});
   platform::SetMessageHandler(nullptr);
   EXPECT_EQ(
       L"Строк  2\r\nКолонок  2\r\nПараметры колонок \r\n"
@@ -197,22 +237,19 @@ TEST(Win32WindowTest, StartListsTheTableOrSaysWhyNot) {
 TEST(Win32WindowTest, CancellingBrowseEmptiesThePathBox) {
   std::wstring dialog_title;
   std::wstring path_after;
-  RunWindow([&](HWND window) {
+  RunWindow({[&](HWND window) {
     const std::vector<HWND> controls = Controls(window);
     ASSERT_EQ(4u, controls.size());
     ::SetWindowTextW(controls[0], L"C:\\old.dbf");
     // This timer fires inside the dialog's own loop.
-    g_on_timer = [&] {
-      const HWND dialog = ThreadWindow(L"#32770");
-      if (dialog == nullptr) return false;
+    g_in_dialog = [&](HWND dialog) {
       dialog_title = TextOf(dialog);
       ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-      return true;
     };
-    ::SetTimer(nullptr, 0, 50, TimerFired);
+    ::SetTimer(nullptr, 0, 10, DialogTimerFired);
     Click(controls[1]);
     path_after = TextOf(controls[0]);
-  });
+  }});
   EXPECT_EQ(L"Open...", dialog_title);
   EXPECT_EQ(L"", path_after);
 }

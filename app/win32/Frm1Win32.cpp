@@ -119,6 +119,12 @@ class MainWindow final : public BaseWindow<MainWindow>, public Frm1 {
           return 0;
         }
         break;
+      case WM_NEXTDLGCTL:
+        // The report box, being multi-line, takes Tab itself and asks its
+        // parent, as it would ask a dialog, to move the focus on.
+        ::SetFocus(LOWORD(lparam) != 0 ? reinterpret_cast<HWND>(wparam)
+                                       : ::GetNextDlgTabItem(Window(), ::GetFocus(), wparam != 0));
+        return 0;
       case WM_ACTIVATE:
         // Keep the focused control across a switch to another window and
         // back; the first activation puts the focus into the path box.
