@@ -7,8 +7,18 @@
 
 namespace testing_support {
 
+namespace {
+
 using platform::win32::ScopedHandle;
 using platform::win32::WindowsError;
+
+// Throws the last error; read first, as naming the path calls the system.
+[[noreturn]] void Fail(const char* what, const std::filesystem::path& path) {
+  const DWORD code = ::GetLastError();
+  throw WindowsError(what + (" " + path.string()), code);
+}
+
+}  // namespace
 
 ProgramResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args) {
   TempDir dir;
@@ -18,7 +28,7 @@ ProgramResult RunProgram(const std::filesystem::path& program, const std::vector
     SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
     ScopedHandle err(::CreateFileW(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!err.valid()) throw WindowsError("cannot create " + err_path.string());
+    if (!err.valid()) Fail("cannot create", err_path);
 
     // The program reads the text after its name as it stands, so the
     // arguments are joined with single spaces and not quoted.
@@ -34,14 +44,14 @@ ProgramResult RunProgram(const std::filesystem::path& program, const std::vector
     PROCESS_INFORMATION process{};
     if (::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                          &process) == 0) {
-      throw WindowsError("cannot start " + program.string());
+      Fail("cannot start", program);
     }
     const ScopedHandle process_handle(process.hProcess);
     const ScopedHandle thread_handle(process.hThread);
     DWORD exit_code = 0;
     if (::WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||
         ::GetExitCodeProcess(process.hProcess, &exit_code) == 0) {
-      throw WindowsError("cannot wait for " + program.string());
+      Fail("cannot wait for", program);
     }
     result.exit_code = static_cast<int>(exit_code);
   }

@@ -26,9 +26,9 @@
 
 namespace platform::win32 {
 
-// The error code (by default the calling thread's last error) as an
-// exception whose message starts with what.
-inline std::system_error WindowsError(const std::string& what, DWORD code = ::GetLastError()) {
+// A Windows error code (as from GetLastError, read before anything else
+// can call the system) as an exception whose message starts with what.
+inline std::system_error WindowsError(const std::string& what, DWORD code) {
   return std::system_error(static_cast<int>(code), std::system_category(), what);
 }
 

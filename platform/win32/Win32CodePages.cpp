@@ -46,10 +46,10 @@ std::string UnicodeToAnsi(std::wstring_view text) {
   constexpr DWORD kFlags = WC_NO_BEST_FIT_CHARS;
   const int length = Length(source.size());
   const int size = ::WideCharToMultiByte(CP_ACP, kFlags, source.data(), length, nullptr, 0, "?", nullptr);
-  if (size == 0) throw WindowsError("cannot convert text to the ANSI code page");
+  if (size == 0) throw WindowsError("cannot convert text to the ANSI code page", ::GetLastError());
   std::string bytes(static_cast<size_t>(size), '\0');
   if (::WideCharToMultiByte(CP_ACP, kFlags, source.data(), length, bytes.data(), size, "?", nullptr) != size) {
-    throw WindowsError("cannot convert text to the ANSI code page");
+    throw WindowsError("cannot convert text to the ANSI code page", ::GetLastError());
   }
   return bytes;
 }
@@ -58,10 +58,10 @@ std::wstring AnsiToUnicode(std::string_view bytes) {
   if (bytes.empty()) return {};
   const int length = Length(bytes.size());
   const int size = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
-  if (size == 0) throw WindowsError("cannot convert text from the ANSI code page");
+  if (size == 0) throw WindowsError("cannot convert text from the ANSI code page", ::GetLastError());
   std::wstring text(static_cast<size_t>(size), L'\0');
   if (::MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, text.data(), size) != size) {
-    throw WindowsError("cannot convert text from the ANSI code page");
+    throw WindowsError("cannot convert text from the ANSI code page", ::GetLastError());
   }
   return text;
 }

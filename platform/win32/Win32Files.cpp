@@ -2,8 +2,6 @@
 // path and shared for reading and writing, so that a second handle to the
 // same file (as for shortening it) can be opened while the first is open.
 
-#include <shlwapi.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -11,6 +9,8 @@
 
 #include "../Platform.h"
 #include "Win32.h"
+// After <windows.h>:
+#include <shlwapi.h>
 
 namespace platform {
 namespace {
@@ -23,7 +23,12 @@ constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 // The largest piece handed to one ReadFile or WriteFile call.
 constexpr size_t kMaxChunk = size_t{1} << 30;
 
-std::string Describe(const char* what, const std::wstring& path) { return what + (" " + UnicodeToAnsi(path)); }
+// Throws the calling thread's last error for what was done to path. The
+// error is read first: converting the path calls the system.
+[[noreturn]] void ThrowFileError(const char* what, const std::wstring& path) {
+  const DWORD code = ::GetLastError();
+  throw WindowsError(what + (" " + UnicodeToAnsi(path)), code);
+}
 
 bool MoveTo(HANDLE handle, uint64_t offset) {
   if (offset > static_cast<uint64_t>(INT64_MAX)) {
@@ -40,13 +45,13 @@ class Win32File final : public File {
   Win32File(ScopedHandle handle, std::wstring path) : handle_(std::move(handle)), path_(std::move(path)) {}
 
   size_t ReadAt(uint64_t offset, char* data, size_t count) override {
-    if (!MoveTo(handle_.get(), offset)) throw WindowsError(Describe("cannot seek in", path_));
+    if (!MoveTo(handle_.get(), offset)) ThrowFileError("cannot seek in", path_);
     size_t done = 0;
     while (done < count) {
       DWORD read = 0;
       const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
       if (::ReadFile(handle_.get(), data + done, chunk, &read, nullptr) == 0) {
-        throw WindowsError(Describe("cannot read", path_));
+        ThrowFileError("cannot read", path_);
       }
       if (read == 0) break;
       done += read;
@@ -55,13 +60,13 @@ class Win32File final : public File {
   }
 
   void WriteAt(uint64_t offset, const char* data, size_t count) override {
-    if (!MoveTo(handle_.get(), offset)) throw WindowsError(Describe("cannot seek in", path_));
+    if (!MoveTo(handle_.get(), offset)) ThrowFileError("cannot seek in", path_);
     size_t done = 0;
     while (done < count) {
       DWORD written = 0;
       const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
       if (::WriteFile(handle_.get(), data + done, chunk, &written, nullptr) == 0) {
-        throw WindowsError(Describe("cannot write", path_));
+        ThrowFileError("cannot write", path_);
       }
       done += written;
     }
@@ -69,7 +74,7 @@ class Win32File final : public File {
 
   uint64_t Length() override {
     LARGE_INTEGER size;
-    if (::GetFileSizeEx(handle_.get(), &size) == 0) throw WindowsError(Describe("cannot query the length of", path_));
+    if (::GetFileSizeEx(handle_.get(), &size) == 0) ThrowFileError("cannot query the length of", path_);
     return static_cast<uint64_t>(size.QuadPart);
   }
 
@@ -84,7 +89,7 @@ class Win32FileSystem final : public FileSystem {
     ScopedHandle handle(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareReadWrite, nullptr,
                                       mode == OpenMode::kCreate ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                       nullptr));
-    if (!handle.valid()) throw WindowsError(Describe("cannot open", path));
+    if (!handle.valid()) ThrowFileError("cannot open", path);
     return std::make_unique<Win32File>(std::move(handle), path);
   }
 

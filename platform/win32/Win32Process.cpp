@@ -33,7 +33,7 @@ std::wstring ProgramFolder() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) throw win32::WindowsError("cannot find the program's own file");
+    if (n == 0) throw win32::WindowsError("cannot find the program's own file", ::GetLastError());
     if (n < path.size()) {
       path.resize(n);
       break;
