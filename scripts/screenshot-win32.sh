@@ -14,7 +14,7 @@ build=build/win32
 
 scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake -DZENTROVA_TESTS=OFF >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake >/dev/null
 cmake --build "$build" --target zentrova -j 4 >/dev/null
 
 # A display of its own, picked by the server.

@@ -27,4 +27,4 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 echo "== build for 32-bit Windows and test under wine"
 cmake -S . -B build/win32 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake
 cmake --build build/win32 -j "$jobs"
-ctest --test-dir build/win32 --output-on-failure -j "$jobs"
+ctest --test-dir build/win32 --output-on-failure --no-tests=error -j "$jobs"

@@ -1,8 +1,13 @@
+// Child processes on Windows: CreateProcessW, with standard error going to
+// a file.
+
+#include "RunProgramWin32.h"
+
 #include <string>
+#include <utility>
 
 #include "../platform/Platform.h"
 #include "../platform/win32/Win32.h"
-#include "RunProgram.h"
 #include "TestSupport.h"
 
 namespace testing_support {
@@ -21,6 +26,14 @@ using platform::win32::WindowsError;
 }  // namespace
 
 ProgramResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args) {
+  // The program reads the text after its name as it stands, so the
+  // arguments are joined with single spaces and not quoted.
+  std::wstring command_line = L"\"" + program.wstring() + L"\"";
+  for (const std::string& arg : args) command_line += L" " + platform::AnsiToUnicode(arg);
+  return RunCommandLine(program, std::move(command_line));
+}
+
+ProgramResult RunCommandLine(const std::filesystem::path& program, std::wstring command_line) {
   TempDir dir;
   const std::filesystem::path err_path = dir / "stderr";
   ProgramResult result{};
@@ -29,11 +42,6 @@ ProgramResult RunProgram(const std::filesystem::path& program, const std::vector
     ScopedHandle err(::CreateFileW(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!err.valid()) Fail("cannot create", err_path);
-
-    // The program reads the text after its name as it stands, so the
-    // arguments are joined with single spaces and not quoted.
-    std::wstring command_line = L"\"" + program.wstring() + L"\"";
-    for (const std::string& arg : args) command_line += L" " + platform::AnsiToUnicode(arg);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
