@@ -85,7 +85,7 @@ class MainWindow final : public BaseWindow<MainWindow>, public Frm1 {
 
   // Creates the window centred on the screen and shows it. False when the
   // window cannot be created.
-  bool Open(int show) {
+  bool Open() {
     const HICON icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_ZENTROVA));
     RECT frame{0, 0, ToPixels(kClientWidth, dpi_.x), ToPixels(kClientHeight, dpi_.y)};
     ::AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
@@ -97,7 +97,7 @@ class MainWindow final : public BaseWindow<MainWindow>, public Frm1 {
                 RECT{left, top, left + width, top + height})) {
       return false;
     }
-    ::ShowWindow(Window(), show);
+    ::ShowWindow(Window(), SW_SHOWNORMAL);
     ::UpdateWindow(Window());
     return true;
   }
@@ -173,7 +173,7 @@ class MainWindow final : public BaseWindow<MainWindow>, public Frm1 {
 
 int ShowMainWindow() {
   MainWindow window;
-  if (!window.Open(SW_SHOWNORMAL)) return 1;
+  if (!window.Open()) return 1;
   MSG message;
   BOOL got;
   while ((got = ::GetMessageW(&message, nullptr, 0, 0)) > 0) {
