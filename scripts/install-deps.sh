@@ -10,11 +10,13 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  python3
+  qt6-base-dev fonts-dejavu-core
+  xvfb xauth xdotool imagemagick
+  python3 hyperfine
   # The Windows build and its tests under wine with a Russian locale.
   mingw-w64 g++-mingw-w64-i686-posix wine wine32:i386 locales
-  # Screenshots of the window on a virtual display.
-  xvfb x11-utils xdotool imagemagick fonts-wine
+  # The Windows window's screenshot: window names on the display, wine's fonts.
+  x11-utils fonts-wine
 )
 
 # wine32 comes from the 32-bit architecture.

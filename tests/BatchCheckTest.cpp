@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +17,8 @@
 
 namespace {
 
-using testing_support::Bytes;
 using testing_support::BuildTable;
+using testing_support::Bytes;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::TempDir;
@@ -99,6 +101,47 @@ TEST_F(BatchCheckTest, UnwritableFlagIsReported) {
   EXPECT_EQ(0, result.exit_code);
   EXPECT_EQ("Err<0>: Ошибка записи флага <0>\n", result.standard_error);
 }
+
+#ifdef ZENTROVA_WINDOW_MODULE
+// With the window module beside the program and a display named, a batch
+// check still loads nothing of the window toolkit: the dynamic loader's
+// account of the libraries it loads names none of Qt's.
+// Sets an environment variable for the programs the test starts, and puts
+// back what was there before.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(BatchCheckTest, LoadsNoWindowToolkit) {
+  std::filesystem::copy_file(ZENTROVA_WINDOW_MODULE, dir_ / "zentrova_window.so");
+  const ScopedEnv display("DISPLAY", ":0");
+  const ScopedEnv loader_account("LD_DEBUG", "libs");
+  const auto result = RunProgram(program(), {"check", table().string()});
+  EXPECT_EQ(0, result.exit_code);
+  EXPECT_EQ("1", ReadFile(flag()));
+  // The account is there: it names the C library the program does load.
+  EXPECT_NE(std::string::npos, result.standard_error.find("libc.so"));
+  EXPECT_EQ(std::string::npos, result.standard_error.find("libQt6"));
+  EXPECT_EQ(std::string::npos, result.standard_error.find("zentrova_window"));
+}
+#endif
 
 // A file system whose opens of one path fail, as for a table the platform
 // will not open for writing.

@@ -1,10 +1,11 @@
-// On Linux the window lives in a module of its own beside the executable,
-// loaded only when the window is about to be shown, so that a batch check
-// never loads the window toolkit.
+// On Linux the window and the message boxes live in a module of their own
+// beside the executable, loaded only when something is to be shown on
+// screen, so that a batch check never loads the window toolkit.
 
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "../../platform/Platform.h"
@@ -15,21 +16,53 @@ namespace {
 
 constexpr char kWindowModule[] = "zentrova_window.so";
 constexpr char kWindowEntry[] = "ZentrovaRunWindow";
+constexpr char kMessageEntry[] = "ZentrovaShowMessage";
+
+std::string WindowModulePath() {
+  return platform::posix::ToUtf8(platform::FileInFolder(platform::ProgramFolder(), L"")) + kWindowModule;
+}
+
+// The entry point of the window module, or nullptr with error set to why
+// not.
+void* WindowModuleEntry(const char* name, std::string& error) {
+  const std::string path = WindowModulePath();
+  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    error = std::string("cannot load the window: ") + ::dlerror();
+    return nullptr;
+  }
+  void* entry = ::dlsym(module, name);
+  if (entry == nullptr) error = path + " has no " + name;
+  return entry;
+}
+
+bool DisplayAvailable() { return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr; }
+
+// The batch check's messages: a message box when a display is there and
+// the window module loads, standard error otherwise.
+void ShowMessage(const std::wstring& title, const std::wstring& text) {
+  std::string error;
+  if (DisplayAvailable()) {
+    if (void* entry = WindowModuleEntry(kMessageEntry, error)) {
+      reinterpret_cast<void (*)(const wchar_t*, const wchar_t*)>(entry)(title.c_str(), text.c_str());
+      return;
+    }
+  }
+  platform::ShowNativeCriticalMessage(title, text);
+}
+
+// Set before main runs, so that the messages of the batch check, which runs
+// before any window exists, are routed too.
+[[maybe_unused]] const bool g_messages_routed = (platform::SetMessageHandler(&ShowMessage), true);
 
 }  // namespace
 
 int ShowMainWindow() {
-  const std::string path =
-      platform::posix::ToUtf8(platform::FileInFolder(platform::ProgramFolder(), L"")) + kWindowModule;
-  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    std::fprintf(stderr, "zentrova: cannot load the window: %s\n", ::dlerror());
+  std::string error;
+  void* entry = WindowModuleEntry(kWindowEntry, error);
+  if (entry == nullptr) {
+    std::fprintf(stderr, "zentrova: %s\n", error.c_str());
     return 1;
   }
-  auto* run = reinterpret_cast<int (*)()>(::dlsym(module, kWindowEntry));
-  if (run == nullptr) {
-    std::fprintf(stderr, "zentrova: %s has no %s\n", path.c_str(), kWindowEntry);
-    return 1;
-  }
-  return run();
+  return reinterpret_cast<int (*)()>(entry)();
 }

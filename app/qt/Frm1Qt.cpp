@@ -1,0 +1,90 @@
+#include "Frm1Qt.h"
+
+#include <QIcon>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include "../MdlGlobal.h"
+#include "../Texts.h"
+
+namespace {
+
+constexpr int kTwipsPerInch = 1440;
+
+// The window's layout in twips: the client area, then each control from
+// the client area's top left corner.
+constexpr int kClientWidth = 8145;
+constexpr int kClientHeight = 4215;
+constexpr TwipsBox kTxtFile = {120, 120, 6855, 285};
+constexpr TwipsBox kCmdBrowse = {7080, 120, 975, 255};
+constexpr TwipsBox kCmdcheck = {120, 480, 7935, 255};
+constexpr TwipsBox kTxtIhfo = {120, 840, 7935, 3255};
+
+int TwipsToPixels(int twips, int dpi) { return (twips * dpi + kTwipsPerInch / 2) / kTwipsPerInch; }
+
+}  // namespace
+
+Frm1Qt::Frm1Qt()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      TxtFile(new QLineEdit(this)),
+      CmdBrowse(new QPushButton(QString::fromWCharArray(texts::kBrowseCaption), this)),
+      Cmdcheck(new QPushButton(QString::fromWCharArray(texts::kStartCaption), this)),
+      TxtIhfo(new QPlainTextEdit(this)) {
+  setObjectName("Frm1");
+  setWindowTitle(QString::fromWCharArray(texts::kWindowCaption));
+  setWindowIcon(QIcon(":/zentrova/zentrova.png"));
+  setFixedSize(TwipsX(kClientWidth), TwipsY(kClientHeight));
+
+  TxtFile->setObjectName("TxtFile");
+  CmdBrowse->setObjectName("CmdBrowse");
+  Cmdcheck->setObjectName("Cmdcheck");
+  TxtIhfo->setObjectName("TxtIhfo");
+  TxtFile->setGeometry(TwipsRect(kTxtFile));
+  CmdBrowse->setGeometry(TwipsRect(kCmdBrowse));
+  Cmdcheck->setGeometry(TwipsRect(kCmdcheck));
+  TxtIhfo->setGeometry(TwipsRect(kTxtIhfo));
+  TxtIhfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Tab moves on to the next control from the report box too.
+  TxtIhfo->setTabChangesFocus(true);
+
+  setTabOrder(TxtFile, CmdBrowse);
+  setTabOrder(CmdBrowse, Cmdcheck);
+  setTabOrder(Cmdcheck, TxtIhfo);
+  // Given to the path box now, the focus is there when the window opens.
+  TxtFile->setFocus();
+
+  connect(CmdBrowse, &QPushButton::clicked, this, &Frm1Qt::CmdBrowseClick);
+  connect(Cmdcheck, &QPushButton::clicked, this, &Frm1Qt::CmdcheckClick);
+
+  // The frame is not known before the window is shown, so the client area
+  // is what gets centred.
+  if (const QScreen* screen = this->screen()) {
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->geometry()));
+  }
+
+  Frm1::Current = this;
+}
+
+Frm1Qt::~Frm1Qt() { Frm1::Current = nullptr; }
+
+std::wstring Frm1Qt::TxtFileText() const { return TxtFile->text().toStdWString(); }
+
+void Frm1Qt::SetTxtFileText(const std::wstring& Text) { TxtFile->setText(QString::fromStdWString(Text)); }
+
+void Frm1Qt::SetTxtIhfoText(const std::wstring& Text) { TxtIhfo->setPlainText(QString::fromStdWString(Text)); }
+
+void Frm1Qt::CmdBrowseClick() { MdlGlobal::BrowseForTable(); }
+
+void Frm1Qt::CmdcheckClick() { MdlGlobal::ShowTableInfo(); }
+
+int Frm1Qt::TwipsX(int twips) const { return TwipsToPixels(twips, logicalDpiX()); }
+
+int Frm1Qt::TwipsY(int twips) const { return TwipsToPixels(twips, logicalDpiY()); }
+
+QRect Frm1Qt::TwipsRect(const TwipsBox& box) const {
+  return QRect(TwipsX(box.Left), TwipsY(box.Top), TwipsX(box.Width), TwipsY(box.Height));
+}

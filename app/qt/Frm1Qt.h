@@ -1,0 +1,53 @@
+// The main window on Linux: a fixed Qt window whose controls sit where the
+// window's layout in twips puts them, scaled to the screen's real DPI.
+
+#ifndef ZENTROVA_APP_QT_FRM1QT_H_
+#define ZENTROVA_APP_QT_FRM1QT_H_
+
+#include <QWidget>
+
+#include "../Frm1.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// A rectangle in twips, 1440 to an inch.
+struct TwipsBox {
+  int Left;
+  int Top;
+  int Width;
+  int Height;
+};
+
+// Registers itself as Frm1::Current from construction to destruction; only
+// one may exist at a time. The controls carry their names as objectName:
+// TxtFile, CmdBrowse, Cmdcheck, TxtIhfo.
+class Frm1Qt final : public QWidget, public Frm1 {
+  Q_OBJECT
+
+ public:
+  Frm1Qt();
+  ~Frm1Qt() override;
+
+  std::wstring TxtFileText() const override;
+  void SetTxtFileText(const std::wstring& Text) override;
+  void SetTxtIhfoText(const std::wstring& Text) override;
+
+ private slots:
+  void CmdBrowseClick();
+  void CmdcheckClick();
+
+ private:
+  // A length in twips as pixels at the screen's logical DPI.
+  int TwipsX(int twips) const;
+  int TwipsY(int twips) const;
+  QRect TwipsRect(const TwipsBox& box) const;
+
+  QLineEdit* TxtFile;
+  QPushButton* CmdBrowse;
+  QPushButton* Cmdcheck;
+  QPlainTextEdit* TxtIhfo;
+};
+
+#endif  // ZENTROVA_APP_QT_FRM1QT_H_
