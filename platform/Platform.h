@@ -39,7 +39,8 @@ enum class OpenMode {
 };
 
 // The file-system services. Tests may put a wrapper in place of the real
-// one with SetFileSystemForTesting.
+// one with SetFileSystemForTesting. A path is taken literally; one that
+// holds a zero character names no file.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;

@@ -102,18 +102,20 @@ class KVDBF {
   void EraseColumns();
 
   // Writes a new table with the defined columns and no records, and leaves
-  // it open. Returns false when no column is defined, a table is open, the
-  // record length overflows 32767 or the file cannot be opened or written;
-  // on false no file is held.
+  // it open. Returns false, changing nothing, when no column is defined or
+  // a table is open (that table stays open). Returns false, holding no file,
+  // when the record length overflows 32767 or the file cannot be opened or
+  // written.
   bool CreateDBF(const std::wstring& FileName);
 
   // Opens an existing table and adds its column descriptors after the
   // columns the object already holds. The name is taken literally. Returns
-  // false, holding no file, when FileName is not an existing regular file,
-  // the file is shorter than 32 bytes, or this object already has a table
-  // open. Throws std::system_error when the file cannot be opened for
-  // reading and writing or read, and std::overflow_error when its
-  // descriptors would take the column count past 255.
+  // false, changing nothing, when this object already has a table open
+  // (that table stays open). Returns false, holding no file, when FileName
+  // is not an existing regular file or the file is shorter than 32 bytes.
+  // Throws std::system_error when the file cannot be opened for reading and
+  // writing or read, and std::overflow_error when its descriptors would
+  // take the column count past 255; no file is held then either.
   bool OpenDBF(const std::wstring& FileName);
 
   // Stamps today's date into the header, writes the 32 header bytes at
@@ -129,7 +131,7 @@ class KVDBF {
 
   // The record's data (everything after the deletion flag) as one string of
   // RecordLength - 1 characters, zero bytes as U+0000; "" when no column is
-  // defined or the row is out of range.
+  // defined, the row is out of range or the record length is 1 or less.
   std::wstring GetRow(int32_t RowNumber, bool UseOEM = true);
 
   // Fills ColumnsArray with one string per column, zero bytes as spaces.
@@ -201,7 +203,8 @@ class KVDBF {
   std::wstring DatabaseName() const;
 
  private:
-  // Reads n bytes at offset; bytes beyond the end of the file read as zero.
+  // Reads Count bytes at Offset; bytes beyond the end of the file read as
+  // zero.
   std::string ReadAt(int64_t Offset, int64_t Count) const;
   void WriteAt(int64_t Offset, std::string_view Data) const;
   int64_t FileLength() const;

@@ -40,6 +40,8 @@ int64_t PackLiveRecords(char* data, int64_t count, int64_t length) {
 }  // namespace
 
 void KVDBF::Defrag() {
+  // Without a file this is a file error, whatever the header holds.
+  const int64_t file_length = FileLength();
   const int64_t length = Header.RecordLength;
   const int64_t area = int64_t{Header.RecordCount} * length;
   if (length <= 0) throw std::invalid_argument("the table's record length is not positive");
@@ -52,7 +54,7 @@ void KVDBF::Defrag() {
   // a zero flag is not live, so only those that start inside it are read.
   // A record cut short by the end of the file reads as zeros from there on.
   const int64_t first = Header.HeaderLength;
-  const int64_t in_file = std::max<int64_t>(0, FileLength() - first);
+  const int64_t in_file = std::max<int64_t>(0, file_length - first);
   const int64_t count = std::min<int64_t>(Header.RecordCount, (in_file + length - 1) / length);
 
   const int64_t per_chunk = std::max<int64_t>(1, kChunkBytes / length);

@@ -34,6 +34,8 @@ std::string FitToWidth(const std::wstring& text, size_t width, bool use_oem) {
 }  // namespace
 
 bool KVDBF::AddRow(const std::wstring& RowCols, bool UseOEM) {
+  // Without a file this is a file error, whatever the header holds.
+  const int64_t file_length = FileLength();
   // A record shorter than its flag byte cannot be appended.
   if (Header.RecordLength < 1) return false;
   if (Header.RecordCount == std::numeric_limits<int32_t>::max()) {
@@ -44,7 +46,7 @@ bool KVDBF::AddRow(const std::wstring& RowCols, bool UseOEM) {
   record += static_cast<char>(dbf::kEndMarker);
 
   const int64_t end = EndPosition();
-  if (FileLength() < end + 1) return false;
+  if (file_length < end + 1) return false;
   WriteAt(end, record);
   ++Header.RecordCount;
   WriteHeader();
@@ -54,6 +56,8 @@ bool KVDBF::AddRow(const std::wstring& RowCols, bool UseOEM) {
 bool KVDBF::AddEmptyRows(int32_t Count) {
   if (Count == 0) return false;
   if (Count < 0) throw std::invalid_argument("a negative number of records cannot be appended");
+  // Without a file this is a file error, whatever the header holds.
+  const int64_t file_length = FileLength();
   if (Header.RecordLength < 1) return false;
   const int64_t total = int64_t{Count} * Header.RecordLength;
   if (total > std::numeric_limits<int32_t>::max()) {
@@ -64,7 +68,7 @@ bool KVDBF::AddEmptyRows(int32_t Count) {
   }
 
   const int64_t end = EndPosition();
-  if (FileLength() < end + 1) return false;
+  if (file_length < end + 1) return false;
   const std::string blanks(static_cast<size_t>(std::min(total, kBlankChunkBytes)), ' ');
   for (int64_t done = 0; done < total;) {
     const int64_t piece = std::min(total - done, kBlankChunkBytes);

@@ -287,6 +287,14 @@ TEST(CreateTest, FileErrorsGiveFalseAndHoldNoFile) {
   EXPECT_EQ(L"", table.DatabaseName());
   EXPECT_THROW(table.CloseDBF(), std::system_error);
 
+  // A name that goes on after a zero character names no file; the part
+  // before the zero is left alone.
+  WriteFile(dir / "t.dbf", "other");
+  EXPECT_FALSE(table.CreateDBF(Wide(dir / "t.dbf") + L'\0' + L"x"));
+  EXPECT_FALSE(table.IsDbfOpen());
+  EXPECT_EQ("other", ReadFile(dir / "t.dbf"));
+  std::filesystem::remove(dir / "t.dbf");
+
   FailingWrites files;
   platform::SetFileSystemForTesting(&files);
   const bool created = table.CreateDBF(Wide(dir / "t.dbf"));

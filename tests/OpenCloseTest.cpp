@@ -13,8 +13,8 @@
 
 namespace {
 
-using testing_support::Bytes;
 using testing_support::BuildTable;
+using testing_support::Bytes;
 using testing_support::ColumnSpec;
 using testing_support::ReadFile;
 using testing_support::TableSpec;
@@ -92,6 +92,9 @@ TEST(OpenCloseTest, RefusesWhatIsNotATable) {
   }
   KVDBF table;
   EXPECT_FALSE(table.OpenDBF(L""));
+  // A name that goes on after a zero character is not the name before it.
+  EXPECT_FALSE(table.OpenDBF(Wide(dir / "t.dbf") + L'\0' + L"x"));
+  EXPECT_FALSE(table.IsDbfOpen());
 }
 
 TEST(OpenCloseTest, CloseChangesOnlyTheDate) {

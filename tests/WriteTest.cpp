@@ -187,6 +187,17 @@ TEST(WriteWithoutFileTest, OperationsPastTheirGuardsThrow) {
   EXPECT_EQ(2, table.RowsCount());
 }
 
+TEST(WriteWithoutFileTest, AFreshObjectHasNoFileToAppendToOrCompact) {
+  // Its header is all zeros, record length included: no file is a file
+  // error before a record length is looked at.
+  KVDBF table;
+  EXPECT_THROW(table.AddRow(L"x"), std::system_error);
+  EXPECT_THROW(table.AddEmptyRows(1), std::system_error);
+  EXPECT_THROW(table.Defrag(), std::system_error);
+  EXPECT_FALSE(table.AddEmptyRows(0));
+  EXPECT_EQ(0, table.RowsCount());
+}
+
 TEST_F(WriteTest, ReplaceRowKeepsFlagAndNeverSpills) {
   Open(BuildTable(TwoRecords()));
   table_.ReplaceRow(2, L"new", false);

@@ -18,6 +18,14 @@ std::system_error PosixError(const std::string& what, const std::string& path) {
   return std::system_error(errno, std::generic_category(), what + " " + path);
 }
 
+// The path as the system takes it, or false when it names no file: the
+// system reads a name up to its first zero byte, which would make a name
+// with a zero character stand for a different, shorter one.
+bool NativePath(const std::wstring& path, std::string& native) {
+  native = posix::ToUtf8(path);
+  return !native.empty() && native.find('\0') == std::string::npos;
+}
+
 // Owns one file descriptor.
 class ScopedFd final {
  public:
@@ -88,7 +96,11 @@ class PosixFile final : public File {
 class PosixFileSystem final : public FileSystem {
  public:
   std::unique_ptr<File> Open(const std::wstring& path, OpenMode mode) override {
-    const std::string native = posix::ToUtf8(path);
+    std::string native;
+    if (!NativePath(path, native)) {
+      errno = ENOENT;
+      throw PosixError("cannot open", native);
+    }
     int flags = O_RDWR | O_CLOEXEC;
     if (mode == OpenMode::kCreate) flags |= O_CREAT;
     int fd;
@@ -100,18 +112,21 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool IsNormalFile(const std::wstring& path) override {
+    std::string native;
     struct stat st {};
-    return !path.empty() && ::stat(posix::ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return NativePath(path, native) && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   }
 
   bool PathExists(const std::wstring& path) override {
+    std::string native;
     struct stat st {};
-    return !path.empty() && ::stat(posix::ToUtf8(path).c_str(), &st) == 0;
+    return NativePath(path, native) && ::stat(native.c_str(), &st) == 0;
   }
 
   bool SetLength(const std::wstring& path, uint64_t length) override {
-    if (length > static_cast<uint64_t>(INT64_MAX)) return false;
-    ScopedFd fd(::open(posix::ToUtf8(path).c_str(), O_WRONLY | O_CLOEXEC));
+    std::string native;
+    if (!NativePath(path, native) || length > static_cast<uint64_t>(INT64_MAX)) return false;
+    ScopedFd fd(::open(native.c_str(), O_WRONLY | O_CLOEXEC));
     return fd.get() >= 0 && ::ftruncate(fd.get(), static_cast<off_t>(length)) == 0;
   }
 };
