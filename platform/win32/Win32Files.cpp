@@ -30,6 +30,10 @@ constexpr size_t kMaxChunk = size_t{1} << 30;
   throw WindowsError(what + (" " + UnicodeToAnsi(path)), code);
 }
 
+// False for a path that names no file: an empty one, or one with a zero
+// character, which the system would read as the shorter name before it.
+bool NamesAFile(const std::wstring& path) { return !path.empty() && path.find(L'\0') == std::wstring::npos; }
+
 bool MoveTo(HANDLE handle, uint64_t offset) {
   if (offset > static_cast<uint64_t>(INT64_MAX)) {
     ::SetLastError(ERROR_NEGATIVE_SEEK);
@@ -86,6 +90,10 @@ class Win32File final : public File {
 class Win32FileSystem final : public FileSystem {
  public:
   std::unique_ptr<File> Open(const std::wstring& path, OpenMode mode) override {
+    if (!NamesAFile(path)) {
+      ::SetLastError(ERROR_INVALID_NAME);
+      ThrowFileError("cannot open", path);
+    }
     ScopedHandle handle(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareReadWrite, nullptr,
                                       mode == OpenMode::kCreate ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                       nullptr));
@@ -94,16 +102,20 @@ class Win32FileSystem final : public FileSystem {
   }
 
   bool IsNormalFile(const std::wstring& path) override {
+    if (!NamesAFile(path)) return false;
     // GetFileAttributesW matches no wildcards, so the name is taken as it is.
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     constexpr DWORD kNotNormal =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
-    return !path.empty() && attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotNormal) == 0;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotNormal) == 0;
   }
 
-  bool PathExists(const std::wstring& path) override { return !path.empty() && ::PathFileExistsW(path.c_str()) != 0; }
+  bool PathExists(const std::wstring& path) override {
+    return NamesAFile(path) && ::PathFileExistsW(path.c_str()) != 0;
+  }
 
   bool SetLength(const std::wstring& path, uint64_t length) override {
+    if (!NamesAFile(path)) return false;
     ScopedHandle handle(::CreateFileW(path.c_str(), GENERIC_WRITE, kShareReadWrite, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     return handle.valid() && MoveTo(handle.get(), length) && ::SetEndOfFile(handle.get()) != 0;
