@@ -15,7 +15,16 @@ packages=(
   python3 hyperfine
   # Independent DBF tools the interop tests run as black boxes.
   shapelib gdal-bin python3-dbfread
+  # The Windows build and its tests under wine with a Russian locale.
+  mingw-w64 g++-mingw-w64-i686-posix wine wine32:i386 locales
+  # The Windows window's screenshot: window names on the display, wine's fonts.
+  x11-utils fonts-wine
 )
+
+# wine32 comes from the 32-bit architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
 
 missing=()
 for p in "${packages[@]}"; do

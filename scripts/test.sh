@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds and runs every test: the plain build, then the
-# same suite under AddressSanitizer and UndefinedBehaviorSanitizer, then each
-# fuzz target for a minute.
+# Sets up the machine, builds and runs every test: the plain build, the
+# same suite under AddressSanitizer and UndefinedBehaviorSanitizer, each
+# fuzz target for a minute, then the 32-bit Windows build with the suite
+# under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,3 +27,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "== fuzz each target for a minute"
 scripts/fuzz.sh 60
+
+echo "== build for 32-bit Windows and test under wine"
+cmake -S . -B build/win32 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake \
+  -DZENTROVA_TESTS=ON
+cmake --build build/win32 -j "$jobs"
+ctest --test-dir build/win32 --output-on-failure --no-tests=error -j "$jobs"

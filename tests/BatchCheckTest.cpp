@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../app/MdlGlobal.h"
 #include "../platform/Platform.h"
@@ -30,7 +31,7 @@ class BatchCheckTest : public ::testing::Test {
     WriteFile(table(), BuildTable({{{"NAME", 'C', 20}, {"AGE", 'N', 3}}, {" Ann                 42"}}));
   }
 
-  std::filesystem::path program() const { return dir_ / "zentrova"; }
+  std::filesystem::path program() const { return dir_.path() / std::filesystem::path(ZENTROVA_EXE).filename(); }
   std::filesystem::path table() const { return dir_ / "t.dbf"; }
   std::filesystem::path flag() const { return dir_ / "flag"; }
 
@@ -91,6 +92,10 @@ TEST_F(BatchCheckTest, FlagKeepsItsOtherBytes) {
 }
 
 TEST_F(BatchCheckTest, UnwritableFlagIsReported) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows the report is a message box, which waits for a click; "
+                  "BatchCheckInProcessTest.UnwritableFlagShowsTheMessage covers it";
+#endif
   std::filesystem::create_directory(flag());
   const auto result = RunProgram(program(), {"check", table().string()});
   EXPECT_EQ(0, result.exit_code);
@@ -172,6 +177,27 @@ TEST(BatchCheckInProcessTest, TableThatCannotBeOpenedGivesZero) {
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ("0", ReadFile(flag));
   std::filesystem::remove(flag);
+}
+
+struct Message {
+  std::wstring title;
+  std::wstring text;
+};
+std::vector<Message> g_messages;
+
+void RecordMessage(const std::wstring& title, const std::wstring& text) { g_messages.push_back({title, text}); }
+
+TEST(BatchCheckInProcessTest, UnwritableFlagShowsTheMessage) {
+  RefusingFileSystem files(platform::FileInFolder(platform::ProgramFolder(), L"flag"));
+  platform::SetFileSystemForTesting(&files);
+  platform::SetMessageHandler(RecordMessage);
+  g_messages.clear();
+  MdlGlobal::WriteFlagOk();
+  platform::SetMessageHandler(nullptr);
+  platform::SetFileSystemForTesting(nullptr);
+  ASSERT_EQ(1u, g_messages.size());
+  EXPECT_EQ(L"Err<0>", g_messages[0].title);
+  EXPECT_EQ(L"Ошибка записи флага <0>", g_messages[0].text);
 }
 
 }  // namespace

@@ -49,7 +49,19 @@ TEST(CodePagesTest, KnownBytes) {
   EXPECT_EQ("?", platform::UnicodeToAnsi(L"€\x4E2D").substr(1));
   std::string box_drawing = "\xB0";  // '░' in CP866, absent from Windows-1251
   platform::OemToAnsi(box_drawing.data(), box_drawing.size());
+  ASSERT_EQ(1u, box_drawing.size());
+  EXPECT_GT(0x80, static_cast<unsigned char>(box_drawing[0])) << "no Windows-1251 letter stands for it";
+#ifndef _WIN32
+  // Windows picks an ASCII look-alike ('-'); the fixed tables say '?'.
   EXPECT_EQ("?", box_drawing);
+#endif
+}
+
+TEST(CodePagesTest, UnicodeToAnsiKeepsOneBytePerCharacter) {
+  // No look-alikes: 'ä' is not 'a'. A character beyond the 16-bit range is
+  // one wchar_t on Linux and two on Windows; either way each becomes '?'.
+  const std::wstring text = L"\u00E4\U0001F600x";
+  EXPECT_EQ(std::string(text.size() - 1, '?') + "x", platform::UnicodeToAnsi(text));
 }
 
 TEST(CodePagesTest, OemConversionStopsAtFirstZero) {

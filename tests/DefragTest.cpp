@@ -166,7 +166,7 @@ Bytes TwoBufferResult(Bytes file) {
   const int64_t first = testing_support::Fixed16At(file, 8);
   const int64_t length = testing_support::Fixed16At(file, 10);
   Bytes area(static_cast<size_t>(count * length), '\0');
-  for (size_t i = 0; i < area.size() && first + i < file.size(); ++i) area[i] = file[first + i];
+  for (size_t i = 0; i < area.size() && first + i < file.size(); ++i) area[i] = file[static_cast<size_t>(first) + i];
   Bytes live;
   for (size_t i = 0; i < area.size(); i += static_cast<size_t>(length)) {
     if (area[i] == ' ') live += area.substr(i, static_cast<size_t>(length));

@@ -1,0 +1,132 @@
+// Files on Windows: one kernel handle per open file, opened by the wide
+// path and shared for reading and writing, so that a second handle to the
+// same file (as for shortening it) can be opened while the first is open.
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "../Platform.h"
+#include "Win32.h"
+// After <windows.h>:
+#include <shlwapi.h>
+
+namespace platform {
+namespace {
+
+using win32::ScopedHandle;
+using win32::WindowsError;
+
+constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// The largest piece handed to one ReadFile or WriteFile call.
+constexpr size_t kMaxChunk = size_t{1} << 30;
+
+// Throws the calling thread's last error for what was done to path. The
+// error is read first: converting the path calls the system.
+[[noreturn]] void ThrowFileError(const char* what, const std::wstring& path) {
+  const DWORD code = ::GetLastError();
+  throw WindowsError(what + (" " + UnicodeToAnsi(path)), code);
+}
+
+// False for a path that names no file: an empty one, or one with a zero
+// character, which the system would read as the shorter name before it.
+bool NamesAFile(const std::wstring& path) { return !path.empty() && path.find(L'\0') == std::wstring::npos; }
+
+bool MoveTo(HANDLE handle, uint64_t offset) {
+  if (offset > static_cast<uint64_t>(INT64_MAX)) {
+    ::SetLastError(ERROR_NEGATIVE_SEEK);
+    return false;
+  }
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  return ::SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) != 0;
+}
+
+class Win32File final : public File {
+ public:
+  Win32File(ScopedHandle handle, std::wstring path) : handle_(std::move(handle)), path_(std::move(path)) {}
+
+  size_t ReadAt(uint64_t offset, char* data, size_t count) override {
+    if (!MoveTo(handle_.get(), offset)) ThrowFileError("cannot seek in", path_);
+    size_t done = 0;
+    while (done < count) {
+      DWORD read = 0;
+      const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
+      if (::ReadFile(handle_.get(), data + done, chunk, &read, nullptr) == 0) {
+        ThrowFileError("cannot read", path_);
+      }
+      if (read == 0) break;
+      done += read;
+    }
+    return done;
+  }
+
+  void WriteAt(uint64_t offset, const char* data, size_t count) override {
+    if (!MoveTo(handle_.get(), offset)) ThrowFileError("cannot seek in", path_);
+    size_t done = 0;
+    while (done < count) {
+      DWORD written = 0;
+      const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
+      if (::WriteFile(handle_.get(), data + done, chunk, &written, nullptr) == 0) {
+        ThrowFileError("cannot write", path_);
+      }
+      done += written;
+    }
+  }
+
+  uint64_t Length() override {
+    LARGE_INTEGER size;
+    if (::GetFileSizeEx(handle_.get(), &size) == 0) ThrowFileError("cannot query the length of", path_);
+    return static_cast<uint64_t>(size.QuadPart);
+  }
+
+ private:
+  ScopedHandle handle_;
+  std::wstring path_;
+};
+
+class Win32FileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<File> Open(const std::wstring& path, OpenMode mode) override {
+    if (!NamesAFile(path)) {
+      ::SetLastError(ERROR_INVALID_NAME);
+      ThrowFileError("cannot open", path);
+    }
+    ScopedHandle handle(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareReadWrite, nullptr,
+                                      mode == OpenMode::kCreate ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                      nullptr));
+    if (!handle.valid()) ThrowFileError("cannot open", path);
+    return std::make_unique<Win32File>(std::move(handle), path);
+  }
+
+  bool IsNormalFile(const std::wstring& path) override {
+    if (!NamesAFile(path)) return false;
+    // GetFileAttributesW matches no wildcards, so the name is taken as it is.
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    constexpr DWORD kNotNormal =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotNormal) == 0;
+  }
+
+  bool PathExists(const std::wstring& path) override {
+    return NamesAFile(path) && ::PathFileExistsW(path.c_str()) != 0;
+  }
+
+  bool SetLength(const std::wstring& path, uint64_t length) override {
+    if (!NamesAFile(path)) return false;
+    ScopedHandle handle(::CreateFileW(path.c_str(), GENERIC_WRITE, kShareReadWrite, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    return handle.valid() && MoveTo(handle.get(), length) && ::SetEndOfFile(handle.get()) != 0;
+  }
+};
+
+}  // namespace
+
+FileSystem& NativeFileSystem() {
+  static Win32FileSystem fs;
+  return fs;
+}
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+// Process services on Windows: the command line and the executable's path
+// from the system, the local date, message boxes.
+
+#include <cwchar>
+#include <string>
+
+#include "../Platform.h"
+#include "Win32.h"
+
+namespace platform {
+namespace {
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+}  // namespace
+
+std::wstring CommandLineText() {
+  const wchar_t* p = ::GetCommandLineW();
+  // The program's name is the first token: up to the closing quotation
+  // mark when it starts with one (no escapes), else up to the first blank.
+  if (*p == L'"') {
+    ++p;
+    while (*p != L'\0' && *p != L'"') ++p;
+    if (*p == L'"') ++p;
+  } else {
+    while (*p != L'\0' && !IsBlank(*p)) ++p;
+  }
+  while (IsBlank(*p)) ++p;
+  return p;
+}
+
+std::wstring ProgramFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) throw win32::WindowsError("cannot find the program's own file", ::GetLastError());
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const size_t separator = path.find_last_of(L"\\/");
+  if (separator == std::wstring::npos) return L".";
+  // A drive's root keeps its backslash: "C:\".
+  return path.substr(0, separator == 2 && path[1] == L':' ? 3 : separator);
+}
+
+std::wstring FileInFolder(const std::wstring& folder, const std::wstring& name) {
+  if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) return folder + name;
+  return folder + L"\\" + name;
+}
+
+Date LocalDate() {
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  return Date{now.wYear, now.wMonth, now.wDay};
+}
+
+void EndProcess() { ::ExitProcess(0); }
+
+void ShowNativeCriticalMessage(const std::wstring& title, const std::wstring& text) {
+  ::MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace platform
