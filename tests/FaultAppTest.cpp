@@ -45,6 +45,13 @@ std::vector<Fault> TableFaults(const std::filesystem::path& table) {
   return files.EveryFault();
 }
 
+// The flag file's content, or "(no flag)". Never throws: where death tests
+// run the test again in a child up to the one to run (Windows), the checks
+// of the cases before it run there without their flag.
+Bytes FlagContent(const std::filesystem::path& flag) {
+  return std::filesystem::exists(flag) ? ReadFile(flag) : "(no flag)";
+}
+
 TEST(FaultAppTest, BatchCheckWritesZeroOnEveryFailure) {
   TempDir dir;
   const Bytes original = BuildTable({{{"NAME", 'C', 20}, {"AGE", 'N', 3}}, {" Ann                  42"}});
@@ -68,7 +75,7 @@ TEST(FaultAppTest, BatchCheckWritesZeroOnEveryFailure) {
         },
         ::testing::ExitedWithCode(0), "")
         << fault.Name();
-    EXPECT_EQ("0", ReadFile(flag)) << fault.Name();
+    EXPECT_EQ("0", FlagContent(flag)) << fault.Name();
     const Bytes after = ReadFile(dir / "t.dbf");
     EXPECT_EQ(original.substr(4), after.substr(4)) << fault.Name();
   }
