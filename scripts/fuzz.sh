@@ -33,8 +33,17 @@ for target in "${targets[@]}"; do
   if [ -d "fuzz/regressions/${target}" ]; then inputs+=("fuzz/regressions/${target}"); fi
   # No single allocation may pass 64 MB: every input is a few kilobytes,
   # whatever its header claims.
-  "build/fuzz/fuzz/${target}_fuzzer" -max_total_time="${seconds}" -max_len=8192 -timeout=10 \
+  # The fuzzer's running log goes to a file; its final statistics, or the
+  # end of the log when it found something, are shown.
+  log="build/fuzz/${target}.log"
+  if "build/fuzz/fuzz/${target}_fuzzer" -max_total_time="${seconds}" -max_len=8192 -timeout=10 \
     -malloc_limit_mb=64 -rss_limit_mb=1024 -print_final_stats=1 \
     -artifact_prefix="build/fuzz/artifacts/${target}-" \
-    "${inputs[@]}"
+    "${inputs[@]}" >"$log" 2>&1; then
+    grep -E "^(Done|stat::)" "$log"
+  else
+    tail -n 150 "$log"
+    echo "fuzz ${target}: finding, see $log and build/fuzz/artifacts/" >&2
+    exit 1
+  fi
 done
