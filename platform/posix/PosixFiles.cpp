@@ -67,6 +67,11 @@ class PosixFile final : public File {
         if (errno == EINTR) continue;
         throw PosixError("cannot write", path_);
       }
+      // A write that takes nothing would otherwise be retried for ever.
+      if (n == 0) {
+        errno = EIO;
+        throw PosixError("cannot write", path_);
+      }
       done += static_cast<size_t>(n);
     }
   }

@@ -72,6 +72,11 @@ class Win32File final : public File {
       if (::WriteFile(handle_.get(), data + done, chunk, &written, nullptr) == 0) {
         ThrowFileError("cannot write", path_);
       }
+      // A write that takes nothing would otherwise be retried for ever.
+      if (written == 0) {
+        ::SetLastError(ERROR_WRITE_FAULT);
+        ThrowFileError("cannot write", path_);
+      }
       done += written;
     }
   }
