@@ -12,6 +12,7 @@
 #include "../app/MdlGlobal.h"
 #include "../platform/Platform.h"
 #include "../table/Format.h"
+#include "FaultInjection.h"
 #include "RunProgram.h"
 #include "TestSupport.h"
 
@@ -19,6 +20,8 @@ namespace {
 
 using testing_support::BuildTable;
 using testing_support::Bytes;
+using testing_support::FaultyFileSystem;
+using testing_support::FileCall;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::TempDir;
@@ -143,25 +146,6 @@ TEST_F(BatchCheckTest, LoadsNoWindowToolkit) {
 }
 #endif
 
-// A file system whose opens of one path fail, as for a table the platform
-// will not open for writing.
-class RefusingFileSystem final : public platform::FileSystem {
- public:
-  explicit RefusingFileSystem(std::wstring refused) : refused_(std::move(refused)) {}
-  std::unique_ptr<platform::File> Open(const std::wstring& path, platform::OpenMode mode) override {
-    if (path == refused_) throw std::system_error(std::make_error_code(std::errc::permission_denied), "open");
-    return platform::NativeFileSystem().Open(path, mode);
-  }
-  bool IsNormalFile(const std::wstring& path) override { return platform::NativeFileSystem().IsNormalFile(path); }
-  bool PathExists(const std::wstring& path) override { return platform::NativeFileSystem().PathExists(path); }
-  bool SetLength(const std::wstring& path, uint64_t length) override {
-    return platform::NativeFileSystem().SetLength(path, length);
-  }
-
- private:
-  std::wstring refused_;
-};
-
 TEST(BatchCheckInProcessTest, TableThatCannotBeOpenedGivesZero) {
   TempDir dir;
   WriteFile(dir / "t.dbf", BuildTable({{{"NAME", 'C', 20}}, {}}));
@@ -169,8 +153,10 @@ TEST(BatchCheckInProcessTest, TableThatCannotBeOpenedGivesZero) {
   std::filesystem::remove(flag);
   EXPECT_EXIT(
       {
-        RefusingFileSystem files(testing_support::Wide(dir / "t.dbf"));
-        platform::SetFileSystemForTesting(&files);
+        // The check opens the table before the flag: the table is refused,
+        // as one the platform will not open for writing.
+        FaultyFileSystem files;
+        files.Inject({FileCall::kOpen, 1});
         MdlGlobal::CommandLineText = L"check " + testing_support::Wide(dir / "t.dbf");
         MdlGlobal::RunBatchCheck();
       },
@@ -188,13 +174,13 @@ std::vector<Message> g_messages;
 void RecordMessage(const std::wstring& title, const std::wstring& text) { g_messages.push_back({title, text}); }
 
 TEST(BatchCheckInProcessTest, UnwritableFlagShowsTheMessage) {
-  RefusingFileSystem files(platform::FileInFolder(platform::ProgramFolder(), L"flag"));
-  platform::SetFileSystemForTesting(&files);
+  // The flag is the only file opened: every open fails.
+  FaultyFileSystem files;
+  files.Inject({.call = FileCall::kOpen, .n = 1, .lasting = true});
   platform::SetMessageHandler(RecordMessage);
   g_messages.clear();
   MdlGlobal::WriteFlagOk();
   platform::SetMessageHandler(nullptr);
-  platform::SetFileSystemForTesting(nullptr);
   ASSERT_EQ(1u, g_messages.size());
   EXPECT_EQ(L"Err<0>", g_messages[0].title);
   EXPECT_EQ(L"Ошибка записи флага <0>", g_messages[0].text);

@@ -8,6 +8,7 @@
 
 #include "../platform/Platform.h"
 #include "../table/Format.h"
+#include "FaultInjection.h"
 #include "KVDBF.h"
 #include "TestSupport.h"
 
@@ -15,6 +16,8 @@ namespace {
 
 using testing_support::BuildTable;
 using testing_support::Bytes;
+using testing_support::FaultyFileSystem;
+using testing_support::FileCall;
 using testing_support::Fixed16At;
 using testing_support::ReadFile;
 using testing_support::TableSpec;
@@ -251,32 +254,6 @@ TEST(CreateTest, ResetKeepsOldSlotBytesAndEraseZeroesThem) {
   EXPECT_EQ(Bytes(14, '\0'), erased_slot.substr(18));
 }
 
-// Files whose writes fail, to show what a failed creation leaves.
-class FailingFile final : public platform::File {
- public:
-  explicit FailingFile(std::unique_ptr<platform::File> file) : file_(std::move(file)) {}
-  size_t ReadAt(uint64_t offset, char* data, size_t count) override { return file_->ReadAt(offset, data, count); }
-  void WriteAt(uint64_t, const char*, size_t) override {
-    throw std::system_error(std::make_error_code(std::errc::no_space_on_device), "write");
-  }
-  uint64_t Length() override { return file_->Length(); }
-
- private:
-  std::unique_ptr<platform::File> file_;
-};
-
-class FailingWrites final : public platform::FileSystem {
- public:
-  std::unique_ptr<platform::File> Open(const std::wstring& path, platform::OpenMode mode) override {
-    return std::make_unique<FailingFile>(platform::NativeFileSystem().Open(path, mode));
-  }
-  bool IsNormalFile(const std::wstring& path) override { return platform::NativeFileSystem().IsNormalFile(path); }
-  bool PathExists(const std::wstring& path) override { return platform::NativeFileSystem().PathExists(path); }
-  bool SetLength(const std::wstring& path, uint64_t length) override {
-    return platform::NativeFileSystem().SetLength(path, length);
-  }
-};
-
 TEST(CreateTest, FileErrorsGiveFalseAndHoldNoFile) {
   TempDir dir;
   KVDBF table;
@@ -295,11 +272,12 @@ TEST(CreateTest, FileErrorsGiveFalseAndHoldNoFile) {
   EXPECT_EQ("other", ReadFile(dir / "t.dbf"));
   std::filesystem::remove(dir / "t.dbf");
 
-  FailingWrites files;
-  platform::SetFileSystemForTesting(&files);
-  const bool created = table.CreateDBF(Wide(dir / "t.dbf"));
-  platform::SetFileSystemForTesting(nullptr);
-  EXPECT_FALSE(created);
+  // Every write failing shows what a failed creation leaves.
+  FaultyFileSystem files;
+  files.Inject({.call = FileCall::kWrite, .n = 1, .lasting = true});
+  EXPECT_FALSE(table.CreateDBF(Wide(dir / "t.dbf")));
+  EXPECT_TRUE(files.Failed());
+  files.Heal();
   EXPECT_FALSE(table.IsDbfOpen());
   EXPECT_EQ(L"", table.DatabaseName());
   EXPECT_THROW(table.CloseDBF(), std::system_error);

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "../platform/Platform.h"
+#include "FaultInjection.h"
 #include "KVDBF.h"
 #include "TestSupport.h"
 
@@ -19,6 +19,8 @@ namespace {
 using testing_support::BuildTable;
 using testing_support::Bytes;
 using testing_support::ColumnSpec;
+using testing_support::FaultyFileSystem;
+using testing_support::FileCall;
 using testing_support::Fixed32At;
 using testing_support::PutFixed16;
 using testing_support::PutFixed32;
@@ -240,56 +242,16 @@ TEST(DefragTest, RefusesImpossibleRecordAreasBeforeWriting) {
   }
 }
 
-// A file system that passes everything to the platform's own, except that
-// it cannot shorten files and, when asked, fails the n-th write.
-class FaultyFileSystem final : public platform::FileSystem {
+// Puts a message handler in place for one test and keeps the messages.
+class CapturedMessages {
  public:
-  explicit FaultyFileSystem(int failing_write = 0, bool set_length_fails = false)
-      : writes_left_(failing_write), set_length_fails_(set_length_fails) {}
-
-  std::unique_ptr<platform::File> Open(const std::wstring& path, platform::OpenMode mode) override {
-    return std::make_unique<FaultyFile>(platform::NativeFileSystem().Open(path, mode), writes_left_);
-  }
-  bool IsNormalFile(const std::wstring& path) override { return platform::NativeFileSystem().IsNormalFile(path); }
-  bool PathExists(const std::wstring& path) override { return platform::NativeFileSystem().PathExists(path); }
-  bool SetLength(const std::wstring& path, uint64_t length) override {
-    return !set_length_fails_ && platform::NativeFileSystem().SetLength(path, length);
-  }
-
- private:
-  class FaultyFile final : public platform::File {
-   public:
-    FaultyFile(std::unique_ptr<platform::File> file, int& writes_left) : file_(std::move(file)), left_(writes_left) {}
-    size_t ReadAt(uint64_t offset, char* data, size_t count) override { return file_->ReadAt(offset, data, count); }
-    void WriteAt(uint64_t offset, const char* data, size_t count) override {
-      if (left_ > 0 && --left_ == 0) throw std::system_error(std::make_error_code(std::errc::io_error), "injected");
-      file_->WriteAt(offset, data, count);
-    }
-    uint64_t Length() override { return file_->Length(); }
-
-   private:
-    std::unique_ptr<platform::File> file_;
-    int& left_;
-  };
-
-  int writes_left_;
-  bool set_length_fails_;
-};
-
-// Puts a file system and a message handler in place for one test.
-class Replaced {
- public:
-  explicit Replaced(platform::FileSystem& fs) {
-    platform::SetFileSystemForTesting(&fs);
+  CapturedMessages() {
     platform::SetMessageHandler(&Capture);
     messages.clear();
   }
-  ~Replaced() {
-    platform::SetFileSystemForTesting(nullptr);
-    platform::SetMessageHandler(nullptr);
-  }
-  Replaced(const Replaced&) = delete;
-  Replaced& operator=(const Replaced&) = delete;
+  ~CapturedMessages() { platform::SetMessageHandler(nullptr); }
+  CapturedMessages(const CapturedMessages&) = delete;
+  CapturedMessages& operator=(const CapturedMessages&) = delete;
 
   static void Capture(const std::wstring& title, const std::wstring& text) { messages.push_back(title + L"|" + text); }
   static inline std::vector<std::wstring> messages;
@@ -299,11 +261,13 @@ TEST(DefragTest, ShorteningFailureShowsTheMessageAndKeepsTheLength) {
   const TableSpec spec = Table(" * * ", 15);
   const Bytes original = BuildTable(spec) + "tail";
   const Bytes compacted = Compacted(spec);
-  FaultyFileSystem files(0, true);
-  Replaced replaced(files);
+  // The file system cannot shorten files.
+  FaultyFileSystem files;
+  files.Inject({.call = FileCall::kSetLength, .n = 1, .lasting = true});
+  CapturedMessages captured;
   int32_t rows = -1;
   const Bytes after = Defragged(original, &rows);
-  EXPECT_EQ(std::vector<std::wstring>{L"KVDBF|Cannot set EOF\rCreateFile failed!"}, Replaced::messages);
+  EXPECT_EQ(std::vector<std::wstring>{L"KVDBF|Cannot set EOF\rCreateFile failed!"}, CapturedMessages::messages);
   EXPECT_EQ(compacted + original.substr(compacted.size()), after);
   EXPECT_EQ(3, rows);
 }
@@ -319,8 +283,9 @@ TEST(DefragTest, AFailedWriteLosesNoLiveRecord) {
 
   bool succeeded = false;
   for (int failing = 1; !succeeded && failing < 20; ++failing) {
-    FaultyFileSystem files(failing);
-    Replaced replaced(files);
+    FaultyFileSystem files;
+    files.Inject({FileCall::kWrite, failing});
+    CapturedMessages captured;
     TempDir dir;
     WriteFile(dir / "t.dbf", original);
     KVDBF table;

@@ -34,6 +34,7 @@ const char* CallName(FileCall call) {
 std::string Fault::Name() const {
   std::string name = std::string(CallName(call)) + " #" + std::to_string(n);
   if (short_write > 0) name += " after " + std::to_string(short_write) + " bytes";
+  if (lasting) name += " and later";
   return name;
 }
 
@@ -102,7 +103,8 @@ std::vector<Fault> FaultyFileSystem::EveryFault() const {
 
 bool FaultyFileSystem::Hit(FileCall call) {
   const int n = ++counts_[static_cast<size_t>(call)];
-  if (call != fault_.call || n != fault_.n) return false;
+  const bool hit = fault_.n > 0 && call == fault_.call && (n == fault_.n || (fault_.lasting && n > fault_.n));
+  if (!hit) return false;
   failed_ = true;
   return true;
 }

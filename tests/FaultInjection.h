@@ -19,14 +19,16 @@ namespace testing_support {
 // from 1, across every file the wrapper opened.
 enum class FileCall { kOpen, kRead, kWrite, kLength, kSetLength };
 
-// One failure: the nth call of a kind fails. An Open, ReadAt, WriteAt or
-// Length throws std::system_error (EIO); a SetLength returns false. A
-// short write first writes its first short_write bytes to the file, as a
-// write that runs out of space does.
+// One failure: the nth call of a kind fails, and with lasting set every
+// later call of that kind as well. An Open, ReadAt, WriteAt or Length
+// throws std::system_error (EIO); a SetLength returns false. A short write
+// first writes its first short_write bytes to the file, as a write that
+// runs out of space does.
 struct Fault {
   FileCall call;
-  int n;                // counts from 1
-  int short_write = 0;  // kWrite only: bytes written before the failure
+  int n;                 // counts from 1
+  int short_write = 0;   // kWrite only: bytes written before the failure
+  bool lasting = false;  // the calls after the nth fail too
   std::string Name() const;
 };
 
