@@ -106,9 +106,6 @@ TEST_F(BatchCheckTest, UnwritableFlagIsReported) {
 }
 
 #ifdef ZENTROVA_WINDOW_MODULE
-// With the window module beside the program and a display named, a batch
-// check still loads nothing of the window toolkit: the dynamic loader's
-// account of the libraries it loads names none of Qt's.
 // Sets an environment variable for the programs the test starts, and puts
 // back what was there before.
 class ScopedEnv {
@@ -132,6 +129,9 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// With the window module beside the program and a display named, a batch
+// check still loads nothing of the window toolkit: the dynamic loader's
+// account of the libraries it loads names none of Qt's.
 TEST_F(BatchCheckTest, LoadsNoWindowToolkit) {
   std::filesystem::copy_file(ZENTROVA_WINDOW_MODULE, dir_ / "zentrova_window.so");
   const ScopedEnv display("DISPLAY", ":0");
@@ -181,6 +181,8 @@ TEST(BatchCheckInProcessTest, UnwritableFlagShowsTheMessage) {
   g_messages.clear();
   MdlGlobal::WriteFlagOk();
   platform::SetMessageHandler(nullptr);
+  // "1" was tried, then "0", and only then the message.
+  EXPECT_EQ(2, files.Count(FileCall::kOpen));
   ASSERT_EQ(1u, g_messages.size());
   EXPECT_EQ(L"Err<0>", g_messages[0].title);
   EXPECT_EQ(L"Ошибка записи флага <0>", g_messages[0].text);
