@@ -22,6 +22,7 @@ using testing_support::BuildTable;
 using testing_support::Bytes;
 using testing_support::FaultyFileSystem;
 using testing_support::FileCall;
+using testing_support::MessageRecorder;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::TempDir;
@@ -165,27 +166,17 @@ TEST(BatchCheckInProcessTest, TableThatCannotBeOpenedGivesZero) {
   std::filesystem::remove(flag);
 }
 
-struct Message {
-  std::wstring title;
-  std::wstring text;
-};
-std::vector<Message> g_messages;
-
-void RecordMessage(const std::wstring& title, const std::wstring& text) { g_messages.push_back({title, text}); }
-
 TEST(BatchCheckInProcessTest, UnwritableFlagShowsTheMessage) {
   // The flag is the only file opened: every open fails.
   FaultyFileSystem files;
   files.Inject({.call = FileCall::kOpen, .n = 1, .lasting = true});
-  platform::SetMessageHandler(RecordMessage);
-  g_messages.clear();
+  MessageRecorder recorder;
   MdlGlobal::WriteFlagOk();
-  platform::SetMessageHandler(nullptr);
   // "1" was tried, then "0", and only then the message.
   EXPECT_EQ(2, files.Count(FileCall::kOpen));
-  ASSERT_EQ(1u, g_messages.size());
-  EXPECT_EQ(L"Err<0>", g_messages[0].title);
-  EXPECT_EQ(L"Ошибка записи флага <0>", g_messages[0].text);
+  ASSERT_EQ(1u, recorder.messages().size());
+  EXPECT_EQ(L"Err<0>", recorder.messages()[0].title);
+  EXPECT_EQ(L"Ошибка записи флага <0>", recorder.messages()[0].text);
 }
 
 }  // namespace

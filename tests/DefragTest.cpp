@@ -9,7 +9,6 @@
 #include <system_error>
 #include <vector>
 
-#include "../platform/Platform.h"
 #include "FaultInjection.h"
 #include "KVDBF.h"
 #include "TestSupport.h"
@@ -22,6 +21,8 @@ using testing_support::ColumnSpec;
 using testing_support::FaultyFileSystem;
 using testing_support::FileCall;
 using testing_support::Fixed32At;
+using testing_support::Message;
+using testing_support::MessageRecorder;
 using testing_support::PutFixed16;
 using testing_support::PutFixed32;
 using testing_support::ReadFile;
@@ -242,21 +243,6 @@ TEST(DefragTest, RefusesImpossibleRecordAreasBeforeWriting) {
   }
 }
 
-// Puts a message handler in place for one test and keeps the messages.
-class CapturedMessages {
- public:
-  CapturedMessages() {
-    platform::SetMessageHandler(&Capture);
-    messages.clear();
-  }
-  ~CapturedMessages() { platform::SetMessageHandler(nullptr); }
-  CapturedMessages(const CapturedMessages&) = delete;
-  CapturedMessages& operator=(const CapturedMessages&) = delete;
-
-  static void Capture(const std::wstring& title, const std::wstring& text) { messages.push_back(title + L"|" + text); }
-  static inline std::vector<std::wstring> messages;
-};
-
 TEST(DefragTest, ShorteningFailureShowsTheMessageAndKeepsTheLength) {
   const TableSpec spec = Table(" * * ", 15);
   const Bytes original = BuildTable(spec) + "tail";
@@ -264,10 +250,11 @@ TEST(DefragTest, ShorteningFailureShowsTheMessageAndKeepsTheLength) {
   // The file system cannot shorten files.
   FaultyFileSystem files;
   files.Inject({.call = FileCall::kSetLength, .n = 1, .lasting = true});
-  CapturedMessages captured;
+  MessageRecorder recorder;
   int32_t rows = -1;
   const Bytes after = Defragged(original, &rows);
-  EXPECT_EQ(std::vector<std::wstring>{L"KVDBF|Cannot set EOF\rCreateFile failed!"}, CapturedMessages::messages);
+  const std::vector<Message> expected{{L"KVDBF", L"Cannot set EOF\rCreateFile failed!"}};
+  EXPECT_EQ(expected, recorder.messages());
   EXPECT_EQ(compacted + original.substr(compacted.size()), after);
   EXPECT_EQ(3, rows);
 }
@@ -285,7 +272,7 @@ TEST(DefragTest, AFailedWriteLosesNoLiveRecord) {
   for (int failing = 1; !succeeded && failing < 20; ++failing) {
     FaultyFileSystem files;
     files.Inject({FileCall::kWrite, failing});
-    CapturedMessages captured;
+    MessageRecorder recorder;
     TempDir dir;
     WriteFile(dir / "t.dbf", original);
     KVDBF table;

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <utility>
 #include <vector>
 
 #include "../app/Frm1.h"
@@ -30,6 +29,7 @@ using testing_support::Bytes;
 using testing_support::Fault;
 using testing_support::FaultyFileSystem;
 using testing_support::FileCall;
+using testing_support::MessageRecorder;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::Wide;
@@ -94,32 +94,27 @@ class FakeForm final : public Frm1 {
   std::wstring report;
 };
 
-std::vector<std::pair<std::wstring, std::wstring>> g_messages;
-
-void KeepMessage(const std::wstring& title, const std::wstring& text) { g_messages.emplace_back(title, text); }
-
 TEST(FaultAppTest, WindowCheckShowsTheInternalError) {
   TempDir dir;
   const Bytes original = BuildTable({{{"NAME", 'C', 20}, {"AGE", 'N', 3}}, {" Ann                  42"}});
   WriteFile(dir / "t.dbf", original);
   const std::wstring full_report = L"Строк  1\r\nКолонок  2\r\nПараметры колонок \r\nNAME 67 19\r\nAGE 78 2\r\n";
-  platform::SetMessageHandler(KeepMessage);
 
   for (const Fault& fault : TableFaults(dir / "t.dbf")) {
     WriteFile(dir / "t.dbf", original);
     FakeForm form;
     form.path = L"  " + Wide(dir / "t.dbf") + L" ";
     form.report = L"the report before";
-    g_messages.clear();
+    MessageRecorder recorder;
     {
       FaultyFileSystem files;
       files.Inject(fault);
       MdlGlobal::ShowTableInfo();
       EXPECT_TRUE(files.Failed()) << fault.Name();
     }
-    ASSERT_EQ(1u, g_messages.size()) << fault.Name();
-    EXPECT_EQ(L"Err open", g_messages[0].first) << fault.Name();
-    EXPECT_EQ(L"Внутренняя ошибка открытия", g_messages[0].second) << fault.Name();
+    ASSERT_EQ(1u, recorder.messages().size()) << fault.Name();
+    EXPECT_EQ(L"Err open", recorder.messages()[0].title) << fault.Name();
+    EXPECT_EQ(L"Внутренняя ошибка открытия", recorder.messages()[0].text) << fault.Name();
     // A failure while opening leaves the report box alone; one while closing
     // comes after the whole report was written.
     EXPECT_EQ(fault.call == FileCall::kWrite ? full_report : L"the report before", form.report) << fault.Name();
@@ -132,11 +127,10 @@ TEST(FaultAppTest, WindowCheckShowsTheInternalError) {
   // The same check without a failure reports the table.
   FakeForm form;
   form.path = Wide(dir / "t.dbf");
-  g_messages.clear();
+  MessageRecorder recorder;
   MdlGlobal::ShowTableInfo();
-  EXPECT_TRUE(g_messages.empty());
+  EXPECT_TRUE(recorder.messages().empty());
   EXPECT_EQ(full_report, form.report);
-  platform::SetMessageHandler(nullptr);
 }
 
 }  // namespace

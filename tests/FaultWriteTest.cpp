@@ -9,10 +9,8 @@
 #include <functional>
 #include <set>
 #include <system_error>
-#include <utility>
 #include <vector>
 
-#include "../platform/Platform.h"
 #include "FaultInjection.h"
 #include "KVDBF.h"
 #include "TestSupport.h"
@@ -25,6 +23,7 @@ using testing_support::Fault;
 using testing_support::FaultyFileSystem;
 using testing_support::FileCall;
 using testing_support::Fixed32At;
+using testing_support::MessageRecorder;
 using testing_support::ReadFile;
 using testing_support::TableSpec;
 using testing_support::TempDir;
@@ -191,9 +190,6 @@ TEST_F(FaultWriteTest, FailedReplacementsTouchOnlyTheirRecord) {
   }
 }
 
-std::vector<std::pair<std::wstring, std::wstring>> g_messages;
-void KeepMessage(const std::wstring& title, const std::wstring& text) { g_messages.emplace_back(title, text); }
-
 // A table of 3,000 records of 1,000 bytes, every third one marked, so that
 // compaction moves records in several pieces.
 class FaultDefragTest : public FaultWriteTest {
@@ -221,22 +217,21 @@ class FaultDefragTest : public FaultWriteTest {
 };
 
 TEST_F(FaultDefragTest, EveryLiveRecordSurvivesAFailurePartWay) {
-  platform::SetMessageHandler(KeepMessage);
   const auto defrag = [](KVDBF& t) { t.Defrag(); };
   const auto faults = FaultsOf(defrag);
   ASSERT_GE(files_.Writes().size(), 4u);  // the records in pieces, the count, the end marker
   for (const Fault& fault : faults) {
+    MessageRecorder recorder;
     WriteFile(path(), original_);
     KVDBF table;
     ASSERT_TRUE(table.OpenDBF(Wide(path()))) << fault.Name();
     files_.Inject(fault);
-    g_messages.clear();
     if (fault.call == FileCall::kSetLength) {
       // The shortening alone failing is reported by the class itself.
       table.Defrag();
-      ASSERT_EQ(1u, g_messages.size()) << fault.Name();
-      EXPECT_EQ(L"KVDBF", g_messages[0].first);
-      EXPECT_EQ(L"Cannot set EOF\rCreateFile failed!", g_messages[0].second);
+      ASSERT_EQ(1u, recorder.messages().size()) << fault.Name();
+      EXPECT_EQ(L"KVDBF", recorder.messages()[0].title);
+      EXPECT_EQ(L"Cannot set EOF\rCreateFile failed!", recorder.messages()[0].text);
     } else {
       EXPECT_THROW(table.Defrag(), std::system_error) << fault.Name();
     }
@@ -276,7 +271,6 @@ TEST_F(FaultDefragTest, EveryLiveRecordSurvivesAFailurePartWay) {
     EXPECT_GE(kept.size(), live_.size()) << fault.Name();
     for (const Bytes& record : live_) EXPECT_EQ(1u, kept.count(record)) << fault.Name();
   }
-  platform::SetMessageHandler(nullptr);
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include <functional>
 #include <string>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "../platform/Platform.h"
@@ -30,6 +29,7 @@ namespace {
 
 using testing_support::BuildTable;
 using testing_support::Bytes;
+using testing_support::MessageRecorder;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::TempDir;
@@ -106,10 +106,6 @@ Bytes Today(Bytes bytes) {
   bytes.replace(1, 3, reinterpret_cast<const char*>(date.data()), 3);
   return bytes;
 }
-
-std::vector<std::pair<std::wstring, std::wstring>> g_messages;
-
-void KeepMessage(const std::wstring& title, const std::wstring& text) { g_messages.emplace_back(title, text); }
 
 class RealFaultsTest : public ::testing::Test {
  protected:
@@ -285,13 +281,13 @@ TEST_F(RealFaultsTest, FileRemovedWhileOpen) {
   KVDBF u;
   ASSERT_TRUE(u.OpenDBF(Wide(table())));
   std::filesystem::remove(table());
-  g_messages.clear();
-  platform::SetMessageHandler(KeepMessage);
-  u.Defrag();
-  platform::SetMessageHandler(nullptr);
-  ASSERT_EQ(1u, g_messages.size());
-  EXPECT_EQ(L"KVDBF", g_messages[0].first);
-  EXPECT_EQ(L"Cannot set EOF\rCreateFile failed!", g_messages[0].second);
+  {
+    MessageRecorder recorder;
+    u.Defrag();
+    ASSERT_EQ(1u, recorder.messages().size());
+    EXPECT_EQ(L"KVDBF", recorder.messages()[0].title);
+    EXPECT_EQ(L"Cannot set EOF\rCreateFile failed!", recorder.messages()[0].text);
+  }
   EXPECT_EQ(2, u.RowsCount());
   EXPECT_FALSE(std::filesystem::exists(table()));
 }

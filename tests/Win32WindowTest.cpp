@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "../app/Frm1.h"
-#include "../platform/Platform.h"
 #include "../platform/win32/Win32.h"
 #include "TestSupport.h"
 
 namespace {
 
 using testing_support::BuildTable;
+using testing_support::MessageRecorder;
 using testing_support::TempDir;
 using testing_support::Wide;
 using testing_support::WriteFile;
@@ -111,14 +111,6 @@ std::vector<HWND> Controls(HWND window) {
   return controls;
 }
 
-struct Message {
-  std::wstring title;
-  std::wstring text;
-};
-std::vector<Message> g_messages;
-
-void RecordMessage(const std::wstring& title, const std::wstring& text) { g_messages.push_back({title, text}); }
-
 TEST(Win32WindowTest, LayoutTabOrderAndFocus) {
   int dpi_x = 0;
   int dpi_y = 0;
@@ -209,10 +201,9 @@ TEST(Win32WindowTest, TabKeyWalksTheControlsInOrder) {
 TEST(Win32WindowTest, StartListsTheTableOrSaysWhyNot) {
   TempDir dir;
   WriteFile(dir / "t.dbf", BuildTable({{{"NAME", 'C', 20}, {"AGE", 'N', 3}}, {" Ann                 42", " Bob  37"}}));
-  platform::SetMessageHandler(RecordMessage);
-  g_messages.clear();
   std::wstring report;
   std::wstring kept;
+  MessageRecorder recorder;
   RunWindow({[&](HWND window) {
     const std::vector<HWND> controls = Controls(window);
     ASSERT_EQ(4u, controls.size());
@@ -223,15 +214,14 @@ TEST(Win32WindowTest, StartListsTheTableOrSaysWhyNot) {
     Click(controls[2]);
     kept = TextOf(controls[3]);
   }});
-  platform::SetMessageHandler(nullptr);
   EXPECT_EQ(
       L"Строк  2\r\nКолонок  2\r\nПараметры колонок \r\n"
       L"NAME 67 19\r\nAGE 78 2\r\n",
       report);
   EXPECT_EQ(report, kept) << "a refused table leaves the report as it was";
-  ASSERT_EQ(1u, g_messages.size());
-  EXPECT_EQ(L"Err open", g_messages[0].title);
-  EXPECT_EQ(L"Не удалось открыть файл ДБФ", g_messages[0].text);
+  ASSERT_EQ(1u, recorder.messages().size());
+  EXPECT_EQ(L"Err open", recorder.messages()[0].title);
+  EXPECT_EQ(L"Не удалось открыть файл ДБФ", recorder.messages()[0].text);
 }
 
 TEST(Win32WindowTest, CancellingBrowseEmptiesThePathBox) {
