@@ -12,18 +12,18 @@
 
 namespace dbf {
 
-constexpr int kHeaderSize = 32;           // bytes of the table header
-constexpr int kDescriptorSize = 32;       // bytes of one column descriptor
-constexpr int kMaxColumns = 255;          // columns one table object holds
-constexpr int kNameSize = 11;             // bytes of a column name
-constexpr uint8_t kTerminator = 0x0D;     // first byte of the block after the last descriptor
-constexpr uint8_t kEndMarker = 0x1A;      // byte after the last record
-constexpr uint8_t kLiveFlag = 0x20;       // deletion flag of a live record
-constexpr uint8_t kDeletedFlag = 0x2A;    // deletion flag of a record marked as deleted
-constexpr uint8_t kVersion = 3;           // version byte of created tables
-constexpr uint8_t kLanguageDriver = 0x65; // language driver of code page 866
-constexpr uint8_t kCharacterType = 'C';   // the one column type that changes behaviour
-constexpr int kRecordCountOffset = 4;     // offset of the header's record count
+constexpr int kHeaderSize = 32;            // bytes of the table header
+constexpr int kDescriptorSize = 32;        // bytes of one column descriptor
+constexpr int kMaxColumns = 255;           // columns one table object holds
+constexpr int kNameSize = 11;              // bytes of a column name
+constexpr uint8_t kTerminator = 0x0D;      // first byte of the block after the last descriptor
+constexpr uint8_t kEndMarker = 0x1A;       // byte after the last record
+constexpr uint8_t kLiveFlag = 0x20;        // deletion flag of a live record
+constexpr uint8_t kDeletedFlag = 0x2A;     // deletion flag of a record marked as deleted
+constexpr uint8_t kVersion = 3;            // version byte of created tables
+constexpr uint8_t kLanguageDriver = 0x65;  // language driver of code page 866
+constexpr uint8_t kCharacterType = 'C';    // the one column type that changes behaviour
+constexpr int kRecordCountOffset = 4;      // offset of the header's record count
 
 // The three UpdateDate bytes of a calendar date: 100 + the year's last two
 // digits, the month, the day.

@@ -33,25 +33,25 @@ class File;
 // The 32-byte table header, as held in memory. Only its packed
 // little-endian form ever reaches the file.
 struct DbfHeader {
-  uint8_t Version = 0;                    // 3 in created tables
-  std::array<uint8_t, 3> UpdateDate{};    // 100 + year % 100, month, day
-  int32_t RecordCount = 0;                // number of records
-  int16_t HeaderLength = 0;               // offset of the first record
-  int16_t RecordLength = 0;               // one record, deletion flag included
-  std::array<uint8_t, 16> Reserved12{};   // bytes 12..27, carried unchanged
-  uint8_t Reserved28 = 0;                 // byte 28, carried unchanged
-  uint8_t LanguageDriver = 0;             // 0x65 (code page 866) in created tables
-  std::array<uint8_t, 2> Reserved30{};    // bytes 30..31, carried unchanged
+  uint8_t Version = 0;                   // 3 in created tables
+  std::array<uint8_t, 3> UpdateDate{};   // 100 + year % 100, month, day
+  int32_t RecordCount = 0;               // number of records
+  int16_t HeaderLength = 0;              // offset of the first record
+  int16_t RecordLength = 0;              // one record, deletion flag included
+  std::array<uint8_t, 16> Reserved12{};  // bytes 12..27, carried unchanged
+  uint8_t Reserved28 = 0;                // byte 28, carried unchanged
+  uint8_t LanguageDriver = 0;            // 0x65 (code page 866) in created tables
+  std::array<uint8_t, 2> Reserved30{};   // bytes 30..31, carried unchanged
 };
 
 // One 32-byte column descriptor, as held in memory.
 struct DbfColumn {
-  std::array<uint8_t, 11> Name{};         // name bytes, space or zero padded
-  uint8_t FieldType = 0;                  // type letter: 'C', 'N', 'D', 'L', ...
-  int32_t Displacement = 0;               // carried as read, never computed
-  uint8_t Length = 0;                     // width in bytes
-  uint8_t DecimalCount = 0;               // number of decimals
-  std::array<uint8_t, 14> Reserved18{};   // bytes 18..31, carried as held
+  std::array<uint8_t, 11> Name{};        // name bytes, space or zero padded
+  uint8_t FieldType = 0;                 // type letter: 'C', 'N', 'D', 'L', ...
+  int32_t Displacement = 0;              // carried as read, never computed
+  uint8_t Length = 0;                    // width in bytes
+  uint8_t DecimalCount = 0;              // number of decimals
+  std::array<uint8_t, 14> Reserved18{};  // bytes 18..31, carried as held
 };
 
 // A table object works on at most one file at a time. It owns that file

@@ -1,11 +1,11 @@
 // The packed forms of the header and the descriptor, pinned byte by byte.
 
-#include "../table/Format.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <numeric>
+
+#include "../table/Format.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ TEST(FormatTest, HeaderFieldsAreLittleEndian) {
   header.LanguageDriver = 0x65;
   uint8_t bytes[dbf::kHeaderSize] = {};
   dbf::EncodeHeader(header, bytes);
-  const uint8_t expected[dbf::kHeaderSize] = {3, 126, 12, 22, 0xFE, 0xFF, 0xFF, 0xFF, 97, 0, 0x34, 0x12, 0, 0, 0, 0,
-                                             0, 0,   0,  0,  0,    0,    0,    0,    0,  0, 0,    0,    0, 0x65, 0, 0};
+  const uint8_t expected[dbf::kHeaderSize] = {3, 126, 12, 22, 0xFE, 0xFF, 0xFF, 0xFF, 97, 0, 0x34, 0x12, 0, 0,    0, 0,
+                                              0, 0,   0,  0,  0,    0,    0,    0,    0,  0, 0,    0,    0, 0x65, 0, 0};
   EXPECT_EQ(0, std::memcmp(expected, bytes, sizeof bytes));
 }
 
