@@ -10,6 +10,10 @@ scripts/install-deps.sh
 
 jobs=$(nproc)
 
+echo "== source formatting (clang-format)"
+find table platform app tests bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0 |
+  xargs -0 clang-format --dry-run -Werror
+
 echo "== build and test"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTROVA_TESTS=ON -DZENTROVA_BENCHMARKS=ON
 cmake --build build/release -j "$jobs"
