@@ -20,7 +20,7 @@ using testing_support::FaultyFileSystem;
 using testing_support::FileCall;
 using testing_support::Fixed16At;
 using testing_support::ReadFile;
-using testing_support::TableSpec;
+using testing_support::TableLayout;
 using testing_support::TempDir;
 using testing_support::Wide;
 using testing_support::WriteFile;

@@ -17,7 +17,7 @@ namespace {
 
 using testing_support::BuildTable;
 using testing_support::Bytes;
-using testing_support::ColumnSpec;
+using testing_support::ColumnLayout;
 using testing_support::FaultyFileSystem;
 using testing_support::FileCall;
 using testing_support::Fixed32At;
@@ -26,14 +26,14 @@ using testing_support::MessageRecorder;
 using testing_support::PutFixed16;
 using testing_support::PutFixed32;
 using testing_support::ReadFile;
-using testing_support::TableSpec;
+using testing_support::TableLayout;
 using testing_support::TempDir;
 using testing_support::Wide;
 using testing_support::WriteFile;
 
 // Columns adding up to data_length bytes, 255 at most each.
-std::vector<ColumnSpec> ColumnsOf(int data_length) {
-  std::vector<ColumnSpec> columns;
+std::vector<ColumnLayout> ColumnsOf(int data_length) {
+  std::vector<ColumnLayout> columns;
   for (int i = 0; data_length > 0; ++i) {
     const int width = data_length < 255 ? data_length : 255;
     columns.push_back({"C" + std::to_string(i), 'C', static_cast<uint8_t>(width)});
@@ -51,22 +51,22 @@ Bytes Record(char flag, size_t index, int data_length) {
 }
 
 // A table with one record per flag.
-TableSpec Table(const Bytes& flags, int data_length) {
-  TableSpec spec{ColumnsOf(data_length), {}};
-  for (size_t i = 0; i < flags.size(); ++i) spec.records.push_back(Record(flags[i], i, data_length));
-  return spec;
+TableLayout Table(const Bytes& flags, int data_length) {
+  TableLayout layout{ColumnsOf(data_length), {}};
+  for (size_t i = 0; i < flags.size(); ++i) layout.records.push_back(Record(flags[i], i, data_length));
+  return layout;
 }
 
 // The same table with only its live records, as compaction should leave it.
-Bytes Compacted(TableSpec spec) {
+Bytes Compacted(TableLayout layout) {
   std::vector<Bytes> live;
-  for (const Bytes& r : spec.records) {
+  for (const Bytes& r : layout.records) {
     if (r[0] == ' ') live.push_back(r);
   }
-  spec.records = live;
-  spec.record_count = -1;
-  spec.end_marker = true;
-  return BuildTable(spec);
+  layout.records = live;
+  layout.record_count = -1;
+  layout.end_marker = true;
+  return BuildTable(layout);
 }
 
 // Runs Defrag on a fresh copy of bytes; returns the file afterwards.
@@ -96,10 +96,10 @@ TEST(DefragTest, KeepsExactlyTheLiveRecordsInOrder) {
       {"no records", "", "tail"},
   };
   for (const Case& c : cases) {
-    const TableSpec spec = Table(c.flags, 15);
-    const Bytes expected = Compacted(spec);
+    const TableLayout layout = Table(c.flags, 15);
+    const Bytes expected = Compacted(layout);
     int32_t rows = -1;
-    EXPECT_EQ(expected, Defragged(BuildTable(spec) + c.trailing, &rows)) << c.name;
+    EXPECT_EQ(expected, Defragged(BuildTable(layout) + c.trailing, &rows)) << c.name;
     EXPECT_EQ(Fixed32At(expected, 4), rows) << c.name;
   }
   // With every record gone the file ends right after the header and the
@@ -127,36 +127,36 @@ TEST(DefragTest, LargeTablesAcrossManyChunks) {
   for (const Case& c : cases) {
     Bytes flags(c.count, ' ');
     for (size_t i = 0; i < c.count; ++i) flags[i] = c.dropped(i) ? '*' : ' ';
-    TableSpec spec = Table(flags, c.data_length);
-    if (c.data_length == 0) spec.record_length = 1;
-    EXPECT_EQ(Compacted(spec), Defragged(BuildTable(spec))) << c.name;
+    TableLayout layout = Table(flags, c.data_length);
+    if (c.data_length == 0) layout.record_length = 1;
+    EXPECT_EQ(Compacted(layout), Defragged(BuildTable(layout))) << c.name;
   }
 }
 
 TEST(DefragTest, CompactsAsFarAsTheFileReaches) {
   // The header claims ten records; the file holds three and the first five
   // data bytes of a fourth, whose missing bytes read as zeros.
-  TableSpec spec = Table(" * ", 15);
-  spec.records.push_back(Record(' ', 3, 15).substr(0, 6));
-  spec.record_count = 10;
-  spec.end_marker = false;
-  const Bytes bytes = BuildTable(spec);
+  TableLayout layout = Table(" * ", 15);
+  layout.records.push_back(Record(' ', 3, 15).substr(0, 6));
+  layout.record_count = 10;
+  layout.end_marker = false;
+  const Bytes bytes = BuildTable(layout);
 
-  TableSpec expected_spec = Table("  ", 15);
-  expected_spec.records[1] = Record(' ', 2, 15);
-  expected_spec.records.push_back(Record(' ', 3, 15).substr(0, 6) + Bytes(10, '\0'));
+  TableLayout expected_layout = Table("  ", 15);
+  expected_layout.records[1] = Record(' ', 2, 15);
+  expected_layout.records.push_back(Record(' ', 3, 15).substr(0, 6) + Bytes(10, '\0'));
   int32_t rows = -1;
-  EXPECT_EQ(BuildTable(expected_spec), Defragged(bytes, &rows));
+  EXPECT_EQ(BuildTable(expected_layout), Defragged(bytes, &rows));
   EXPECT_EQ(3, rows);
 
   // A record starting exactly at the end of the file is not there at all.
-  spec.records.pop_back();
-  EXPECT_EQ(Compacted(Table(" * ", 15)), Defragged(BuildTable(spec), &rows));
+  layout.records.pop_back();
+  EXPECT_EQ(Compacted(Table(" * ", 15)), Defragged(BuildTable(layout), &rows));
   EXPECT_EQ(2, rows);
 
   // A claim of 2 GB over a file of a few hundred bytes.
-  spec.record_count = 134217727;
-  EXPECT_EQ(Compacted(Table(" * ", 15)), Defragged(BuildTable(spec), &rows));
+  layout.record_count = 134217727;
+  EXPECT_EQ(Compacted(Table(" * ", 15)), Defragged(BuildTable(layout), &rows));
   EXPECT_EQ(2, rows);
 }
 
@@ -190,11 +190,11 @@ TEST(DefragTest, SameBytesAsTheTwoBufferWayOnOddLayouts) {
   // them made live; where HeaderLength is below 8 the moved records cover
   // part of the count field.
   for (int first : {0, 1, 2, 3, 4, 5, 6, 7, 9, 12}) {
-    TableSpec spec = Table("", 15);
-    spec.header_length = static_cast<int16_t>(first);
-    spec.record_length = 3;
-    spec.record_count = 20;
-    Bytes bytes = BuildTable(spec);
+    TableLayout layout = Table("", 15);
+    layout.header_length = static_cast<int16_t>(first);
+    layout.record_length = 3;
+    layout.record_count = 20;
+    Bytes bytes = BuildTable(layout);
     for (size_t at = static_cast<size_t>(first); at < static_cast<size_t>(first) + 60; at += 3) {
       if ((at < 4 || at >= 12) && at % 2 == 0) bytes[at] = ' ';
     }
@@ -203,9 +203,9 @@ TEST(DefragTest, SameBytesAsTheTwoBufferWayOnOddLayouts) {
   // And where the file ends inside the record area, with records dropped
   // before the cut and without.
   for (const Bytes& flags : {Bytes(" * \0  *", 7), Bytes("       ")}) {
-    TableSpec spec = Table(flags, 15);
-    spec.record_count = 12;
-    const Bytes bytes = BuildTable(spec);
+    TableLayout layout = Table(flags, 15);
+    layout.record_count = 12;
+    const Bytes bytes = BuildTable(layout);
     for (size_t cut : {bytes.size() - 1, bytes.size() - 7, bytes.size() - 16, bytes.size() - 17, size_t{70}}) {
       EXPECT_EQ(TwoBufferResult(bytes.substr(0, cut)), Defragged(bytes.substr(0, cut))) << flags.size() << cut;
     }
@@ -244,9 +244,9 @@ TEST(DefragTest, RefusesImpossibleRecordAreasBeforeWriting) {
 }
 
 TEST(DefragTest, ShorteningFailureShowsTheMessageAndKeepsTheLength) {
-  const TableSpec spec = Table(" * * ", 15);
-  const Bytes original = BuildTable(spec) + "tail";
-  const Bytes compacted = Compacted(spec);
+  const TableLayout layout = Table(" * * ", 15);
+  const Bytes original = BuildTable(layout) + "tail";
+  const Bytes compacted = Compacted(layout);
   // The file system cannot shorten files.
   FaultyFileSystem files;
   files.Inject({.call = FileCall::kSetLength, .n = 1, .lasting = true});
@@ -264,8 +264,8 @@ TEST(DefragTest, AFailedWriteLosesNoLiveRecord) {
   // moves.
   Bytes flags(3000, ' ');
   for (size_t i = 0; i < flags.size(); i += 7) flags[i] = '*';
-  const TableSpec spec = Table(flags, 999);
-  const Bytes original = BuildTable(spec);
+  const TableLayout layout = Table(flags, 999);
+  const Bytes original = BuildTable(layout);
   const size_t header = 32 * 4 + 33, length = 1000;  // four columns
 
   bool succeeded = false;
@@ -284,7 +284,7 @@ TEST(DefragTest, AFailedWriteLosesNoLiveRecord) {
     }
     const Bytes after = ReadFile(dir / "t.dbf");
     if (succeeded) {
-      EXPECT_EQ(Compacted(spec), after);
+      EXPECT_EQ(Compacted(layout), after);
       EXPECT_GT(failing, 3) << "fewer writes than chunks";
       continue;
     }
@@ -293,10 +293,10 @@ TEST(DefragTest, AFailedWriteLosesNoLiveRecord) {
     const int32_t claimed = Fixed32At(after, 4);
     EXPECT_EQ(claimed, table.RowsCount()) << failing;
     size_t live = 0;
-    for (size_t i = 0; i < spec.records.size(); ++i) {
-      if (spec.records[i][0] != ' ') continue;
-      const bool moved = after.compare(header + live * length, length, spec.records[i]) == 0;
-      const bool kept = claimed == 3000 && after.compare(header + i * length, length, spec.records[i]) == 0;
+    for (size_t i = 0; i < layout.records.size(); ++i) {
+      if (layout.records[i][0] != ' ') continue;
+      const bool moved = after.compare(header + live * length, length, layout.records[i]) == 0;
+      const bool kept = claimed == 3000 && after.compare(header + i * length, length, layout.records[i]) == 0;
       EXPECT_TRUE(moved || kept) << "write " << failing << ", record " << i;
       ++live;
     }

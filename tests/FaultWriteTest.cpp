@@ -25,13 +25,13 @@ using testing_support::FileCall;
 using testing_support::Fixed32At;
 using testing_support::MessageRecorder;
 using testing_support::ReadFile;
-using testing_support::TableSpec;
+using testing_support::TableLayout;
 using testing_support::TempDir;
 using testing_support::Wide;
 using testing_support::WriteFile;
 
-const TableSpec kPeople{{{"NAME", 'C', 10}, {"AGE", 'N', 3}},
-                        {" Ann        42", "*Bob        17", " Cid         5", "*Dan        60", " Eve        33"}};
+const TableLayout kPeople{{{"NAME", 'C', 10}, {"AGE", 'N', 3}},
+                          {" Ann        42", "*Bob        17", " Cid         5", "*Dan        60", " Eve        33"}};
 constexpr int kRecordLength = 14;
 constexpr int kHeaderLength = 97;
 
@@ -198,7 +198,7 @@ class FaultDefragTest : public FaultWriteTest {
   static constexpr int kLength = 1000;
 
   FaultDefragTest() {
-    TableSpec spec{
+    TableLayout layout{
         {{"TEXT", 'C', static_cast<uint8_t>(250)}, {"MORE", 'C', 250}, {"EVEN", 'C', 250}, {"LAST", 'C', 249}}, {}};
     for (int i = 0; i < kRecords; ++i) {
       Bytes record(kLength, static_cast<char>('a' + i % 26));
@@ -206,9 +206,9 @@ class FaultDefragTest : public FaultWriteTest {
       const std::string number = std::to_string(i);
       record.replace(1, number.size(), number);
       if (record[0] == ' ') live_.push_back(record);
-      spec.records.push_back(record);
+      layout.records.push_back(record);
     }
-    original_ = BuildTable(spec);
+    original_ = BuildTable(layout);
     header_length_ = 32 * 4 + 33;
   }
 

@@ -15,15 +15,15 @@ namespace {
 
 using testing_support::BuildTable;
 using testing_support::Bytes;
-using testing_support::ColumnSpec;
+using testing_support::ColumnLayout;
 using testing_support::ReadFile;
-using testing_support::TableSpec;
+using testing_support::TableLayout;
 using testing_support::TempDir;
 using testing_support::Wide;
 using testing_support::WriteFile;
 
-std::vector<ColumnSpec> Columns(int n) {
-  std::vector<ColumnSpec> columns;
+std::vector<ColumnLayout> Columns(int n) {
+  std::vector<ColumnLayout> columns;
   for (int i = 0; i < n; ++i) columns.push_back({"COL" + std::to_string(i + 1), 'C', 4});
   return columns;
 }
@@ -99,8 +99,8 @@ TEST(OpenCloseTest, RefusesWhatIsNotATable) {
 
 TEST(OpenCloseTest, CloseChangesOnlyTheDate) {
   TempDir dir;
-  TableSpec spec{{{"NAME", 'C', 20}, {"AGE", 'N', 3}}, {" Ann                 42", "*Bob                 17"}};
-  Bytes original = BuildTable(spec);
+  TableLayout layout{{{"NAME", 'C', 20}, {"AGE", 'N', 3}}, {" Ann                 42", "*Bob                 17"}};
+  Bytes original = BuildTable(layout);
   for (size_t i : {12, 20, 28, 30, 31}) original[i] = static_cast<char>(0xA0 + i);  // reserved bytes
   original += "trailing bytes after the end marker";
   WriteFile(dir / "t.dbf", original);
@@ -140,8 +140,8 @@ TEST(OpenCloseTest, DroppingAnOpenTableWritesNothing) {
 
 TEST(OpenCloseTest, ColumnNamesComeBackByteForByte) {
   TempDir dir;
-  TableSpec spec{{{"NAME", 'C', 20}, {"AGE", 'N', 3, 0, ' '}, {"ABCDEFGHIJK", 'D', 8}}, {}};
-  const Bytes original = BuildTable(spec);
+  TableLayout layout{{{"NAME", 'C', 20}, {"AGE", 'N', 3, 0, ' '}, {"ABCDEFGHIJK", 'D', 8}}, {}};
+  const Bytes original = BuildTable(layout);
   WriteFile(dir / "t.dbf", original);
   for (int round = 0; round < 2; ++round) {
     KVDBF table;

@@ -20,8 +20,8 @@ namespace {
 
 using testing_support::BuildTable;
 using testing_support::Bytes;
-using testing_support::ColumnSpec;
-using testing_support::TableSpec;
+using testing_support::ColumnLayout;
+using testing_support::TableLayout;
 using testing_support::TempDir;
 using testing_support::Wide;
 using testing_support::WriteFile;
@@ -31,7 +31,7 @@ using Cells = std::vector<std::wstring>;
 // A table written into a fresh folder and opened.
 class OpenTable {
  public:
-  explicit OpenTable(const TableSpec& spec) : OpenTable(BuildTable(spec)) {}
+  explicit OpenTable(const TableLayout& layout) : OpenTable(BuildTable(layout)) {}
   explicit OpenTable(const Bytes& bytes) {
     WriteFile(path(), bytes);
     if (!table.OpenDBF(Wide(path()))) throw std::runtime_error("fixture does not open");
@@ -44,15 +44,15 @@ class OpenTable {
 
 // The table's bytes with the header's RecordLength replaced, negative
 // values included.
-Bytes WithRecordLength(const TableSpec& spec, int16_t length) {
-  Bytes bytes = BuildTable(spec);
+Bytes WithRecordLength(const TableLayout& layout, int16_t length) {
+  Bytes bytes = BuildTable(layout);
   bytes[10] = static_cast<char>(static_cast<uint16_t>(length) & 0xFF);
   bytes[11] = static_cast<char>(static_cast<uint16_t>(length) >> 8);
   return bytes;
 }
 
 // Two columns, 3 and 2 bytes wide.
-const std::vector<ColumnSpec> kThreeAndTwo = {{"FIRST", 'C', 3}, {"SECOND", 'C', 2}};
+const std::vector<ColumnLayout> kThreeAndTwo = {{"FIRST", 'C', 3}, {"SECOND", 'C', 2}};
 
 TEST(ReadTest, ZeroBytesAreSpacesInCellsAndU0000Elsewhere) {
   OpenTable t({kThreeAndTwo, {" AB\0xy"s}});
@@ -180,7 +180,7 @@ TEST(ReadTest, EmptyCellsAndRecords) {
     std::wstring row;   // GetRow of row 1
     std::wstring cell;  // GetColumn of row 1, column 2
   };
-  const std::vector<ColumnSpec> no_width = {{"A", 'C', 0}, {"B", 'C', 0}};
+  const std::vector<ColumnLayout> no_width = {{"A", 'C', 0}, {"B", 'C', 0}};
   const Case cases[] = {
       {"a column of width 0 in a wider record",
        BuildTable({{{"A", 'C', 2}, {"Z", 'C', 0}, {"B", 'C', 1}}, {" abc", " def"}}),

@@ -52,22 +52,22 @@ void PutFixed16(Bytes& out, size_t offset, int16_t value) {
   out[offset + 1] = static_cast<char>(v >> 8);
 }
 
-Bytes BuildTable(const TableSpec& spec) {
+Bytes BuildTable(const TableLayout& layout) {
   int record_length = 1;
-  for (const ColumnSpec& c : spec.columns) record_length += c.length;
+  for (const ColumnLayout& c : layout.columns) record_length += c.length;
 
   Bytes out(32, '\0');
   out[0] = 3;
   out[1] = 120;
   out[2] = 1;
   out[3] = 2;
-  PutFixed32(out, 4, spec.record_count >= 0 ? spec.record_count : static_cast<int32_t>(spec.records.size()));
+  PutFixed32(out, 4, layout.record_count >= 0 ? layout.record_count : static_cast<int32_t>(layout.records.size()));
   PutFixed16(out, 8,
-             spec.header_length >= 0 ? spec.header_length : static_cast<int16_t>(32 * spec.columns.size() + 33));
-  PutFixed16(out, 10, spec.record_length >= 0 ? spec.record_length : static_cast<int16_t>(record_length));
+             layout.header_length >= 0 ? layout.header_length : static_cast<int16_t>(32 * layout.columns.size() + 33));
+  PutFixed16(out, 10, layout.record_length >= 0 ? layout.record_length : static_cast<int16_t>(record_length));
   out[29] = 0x65;
 
-  for (const ColumnSpec& c : spec.columns) {
+  for (const ColumnLayout& c : layout.columns) {
     Bytes d(32, '\0');
     for (size_t i = 0; i < 11; ++i) d[i] = i < c.name.size() ? c.name[i] : c.pad;
     d[11] = c.type;
@@ -76,8 +76,8 @@ Bytes BuildTable(const TableSpec& spec) {
     out += d;
   }
   out += '\x0D';
-  for (const Bytes& r : spec.records) out += r;
-  if (spec.end_marker) out += '\x1A';
+  for (const Bytes& r : layout.records) out += r;
+  if (layout.end_marker) out += '\x1A';
   return out;
 }
 

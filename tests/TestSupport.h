@@ -36,7 +36,7 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
 // The path as the table class takes it.
 std::wstring Wide(const std::filesystem::path& path);
 
-struct ColumnSpec {
+struct ColumnLayout {
   std::string name;  // up to 11 bytes, zero padded unless pad is given
   char type;
   uint8_t length;
@@ -46,15 +46,15 @@ struct ColumnSpec {
 
 // The bytes of a table: header, descriptors, terminator, records, end
 // marker. Each record is its flag byte followed by its data.
-struct TableSpec {
-  std::vector<ColumnSpec> columns;
+struct TableLayout {
+  std::vector<ColumnLayout> columns;
   std::vector<Bytes> records;
   bool end_marker = true;
   int32_t record_count = -1;   // the header's claim; -1: records.size()
   int16_t header_length = -1;  // -1: 32 * columns + 33
   int16_t record_length = -1;  // -1: 1 + sum of lengths
 };
-Bytes BuildTable(const TableSpec& spec);
+Bytes BuildTable(const TableLayout& layout);
 
 // Little-endian field values put into file bytes, e.g. header claims
 // that BuildTable's defaults cannot express.

@@ -18,13 +18,13 @@ using testing_support::Bytes;
 using testing_support::Fixed32At;
 using testing_support::PutFixed16;
 using testing_support::ReadFile;
-using testing_support::TableSpec;
+using testing_support::TableLayout;
 using testing_support::TempDir;
 using testing_support::Wide;
 using testing_support::WriteFile;
 
 // Columns of 10 and 5 bytes: HeaderLength 97, RecordLength 16.
-TableSpec TwoRecords() { return {{{"NAME", 'C', 10}, {"CODE", 'C', 5}}, {" Ann       00001", "*Bob       00002"}}; }
+TableLayout TwoRecords() { return {{{"NAME", 'C', 10}, {"CODE", 'C', 5}}, {" Ann       00001", "*Bob       00002"}}; }
 
 constexpr size_t kFirstRecord = 97;
 constexpr size_t kAfterTwo = 97 + 2 * 16;
@@ -96,9 +96,9 @@ TEST_F(WriteTest, AddEmptyRowsBeyondOneWritePiece) {
 }
 
 TEST_F(WriteTest, AppendsNeedAByteAfterTheLastRecord) {
-  TableSpec spec = TwoRecords();
-  spec.end_marker = false;
-  Open(BuildTable(spec));
+  TableLayout layout = TwoRecords();
+  layout.end_marker = false;
+  Open(BuildTable(layout));
   EXPECT_FALSE(table_.AddRow(L"xyz", false));
   EXPECT_FALSE(table_.AddEmptyRows(1));
   EXPECT_EQ(original_, Now());
@@ -131,10 +131,10 @@ TEST_F(WriteTest, AppendErrorsComeBeforeAnyWrite) {
 
 TEST_F(WriteTest, AppendsRefuseARecordCountThatWouldOverflow) {
   for (int32_t claim : {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max() - 1}) {
-    TableSpec spec = TwoRecords();
-    spec.record_count = claim;
-    spec.record_length = 1;
-    const Bytes bytes = BuildTable(spec);
+    TableLayout layout = TwoRecords();
+    layout.record_count = claim;
+    layout.record_length = 1;
+    const Bytes bytes = BuildTable(layout);
     WriteFile(dir_ / "big.dbf", bytes);
     KVDBF table;
     ASSERT_TRUE(table.OpenDBF(Wide(dir_ / "big.dbf")));
@@ -149,13 +149,13 @@ TEST_F(WriteTest, AppendsRefuseARecordCountThatWouldOverflow) {
 
 TEST_F(WriteTest, AppendsToRecordsOfFlagOnly) {
   // A single column of width 0: RecordLength 1, no data bytes.
-  TableSpec spec{{{"NAME", 'C', 0}}, {" ", "*"}};
-  Open(BuildTable(spec));
+  TableLayout layout{{{"NAME", 'C', 0}}, {" ", "*"}};
+  Open(BuildTable(layout));
   ASSERT_TRUE(table_.AddRow(L"ignored", false));
   ASSERT_TRUE(table_.AddEmptyRows(2));
   table_.ReplaceRow(1, L"ignored", false);
-  spec.records = {" ", "*", " ", " ", " "};
-  EXPECT_EQ(BuildTable(spec), Now());
+  layout.records = {" ", "*", " ", " ", " "};
+  EXPECT_EQ(BuildTable(layout), Now());
 }
 
 TEST_F(WriteTest, AppendsRefuseRecordsTooShortForAFlag) {
@@ -288,9 +288,9 @@ TEST_F(WriteTest, ReplaceRowColsSkipsWidthZeroColumns) {
 
 TEST_F(WriteTest, RecordChangesNeedAColumn) {
   // No descriptor: the first block is the terminator.
-  TableSpec spec{{}, {" abc", " def"}};
-  spec.record_length = 4;
-  Open(BuildTable(spec));
+  TableLayout layout{{}, {" abc", " def"}};
+  layout.record_length = 4;
+  Open(BuildTable(layout));
   ASSERT_EQ(0, table_.ColumnsCount());
   table_.ReplaceRow(1, L"xyz", false);
   table_.ReplaceRowCols({L"xyz"}, 1, false);
@@ -319,9 +319,9 @@ TEST_F(WriteTest, DeleteRowSetsAndClearsTheMark) {
 }
 
 TEST_F(WriteTest, DeleteRowFalseSetsALiveFlagWhateverWasThere) {
-  TableSpec spec = TwoRecords();
-  spec.records = {Bytes("\0Ann       00001", 16), "XBob       00002"};
-  Open(BuildTable(spec));
+  TableLayout layout = TwoRecords();
+  layout.records = {Bytes("\0Ann       00001", 16), "XBob       00002"};
+  Open(BuildTable(layout));
   table_.DeleteRow(1, false);
   table_.DeleteRow(2, false);
   Bytes expected = original_;
