@@ -145,6 +145,19 @@ TEST_F(BatchCheckTest, LoadsNoWindowToolkit) {
   EXPECT_EQ(std::string::npos, result.standard_error.find("libQt6"));
   EXPECT_EQ(std::string::npos, result.standard_error.find("zentrova_window"));
 }
+
+// A display that is named but cannot be reached: the message box cannot be
+// shown, and the message goes to standard error instead.
+TEST_F(BatchCheckTest, UnreachableDisplayReportsOnStandardError) {
+  std::filesystem::copy_file(ZENTROVA_WINDOW_MODULE, dir_ / "zentrova_window.so");
+  std::filesystem::create_directory(flag());
+  const ScopedEnv display("DISPLAY", "unix:/nonexistent-display");
+  const ScopedEnv platform_plugin("QT_QPA_PLATFORM", "xcb");
+  const auto result = RunProgram(program(), {"check", table().string()});
+  EXPECT_EQ(0, result.exit_code);
+  EXPECT_NE(std::string::npos, result.standard_error.find("Err<0>: Ошибка записи флага <0>\n"))
+      << result.standard_error;
+}
 #endif
 
 TEST(BatchCheckInProcessTest, TableThatCannotBeOpenedGivesZero) {

@@ -3,7 +3,10 @@
 // screen, so that a batch check never loads the window toolkit.
 
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -38,16 +41,30 @@ void* WindowModuleEntry(const char* name, std::string& error) {
 
 bool DisplayAvailable() { return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr; }
 
-// The batch check's messages: a message box when a display is there and
-// the window module loads, standard error otherwise.
-void ShowMessage(const std::wstring& title, const std::wstring& text) {
-  std::string error;
-  if (DisplayAvailable()) {
-    if (void* entry = WindowModuleEntry(kMessageEntry, error)) {
-      reinterpret_cast<void (*)(const wchar_t*, const wchar_t*)>(entry)(title.c_str(), text.c_str());
-      return;
-    }
+// Shows the message box from a child process, so that a display that is
+// named but cannot be reached (the toolkit then aborts) ends only the
+// child. True when the box was shown and closed.
+bool ShowMessageBoxInChild(const std::wstring& title, const std::wstring& text) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    std::string error;
+    void* entry = WindowModuleEntry(kMessageEntry, error);
+    if (entry == nullptr) ::_exit(1);
+    reinterpret_cast<void (*)(const wchar_t*, const wchar_t*)>(entry)(title.c_str(), text.c_str());
+    ::_exit(0);
   }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The batch check's messages: a message box when a display is there and
+// the window module can show it, standard error otherwise.
+void ShowMessage(const std::wstring& title, const std::wstring& text) {
+  if (DisplayAvailable() && ShowMessageBoxInChild(title, text)) return;
   platform::ShowNativeCriticalMessage(title, text);
 }
 
