@@ -10,23 +10,6 @@
 #include "../MdlGlobal.h"
 #include "../Texts.h"
 
-namespace {
-
-constexpr int kTwipsPerInch = 1440;
-
-// The window's layout in twips: the client area, then each control from
-// the client area's top left corner.
-constexpr int kClientWidth = 8145;
-constexpr int kClientHeight = 4215;
-constexpr TwipsBox kTxtFile = {120, 120, 6855, 285};
-constexpr TwipsBox kCmdBrowse = {7080, 120, 975, 255};
-constexpr TwipsBox kCmdcheck = {120, 480, 7935, 255};
-constexpr TwipsBox kTxtIhfo = {120, 840, 7935, 3255};
-
-int TwipsToPixels(int twips, int dpi) { return (twips * dpi + kTwipsPerInch / 2) / kTwipsPerInch; }
-
-}  // namespace
-
 Frm1Qt::Frm1Qt()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -37,16 +20,16 @@ Frm1Qt::Frm1Qt()
   setObjectName("Frm1");
   setWindowTitle(QString::fromWCharArray(texts::kWindowCaption));
   setWindowIcon(QIcon(":/zentrova/zentrova.png"));
-  setFixedSize(TwipsX(kClientWidth), TwipsY(kClientHeight));
+  setFixedSize(TwipsX(layout::kClientWidth), TwipsY(layout::kClientHeight));
 
   TxtFile->setObjectName("TxtFile");
   CmdBrowse->setObjectName("CmdBrowse");
   Cmdcheck->setObjectName("Cmdcheck");
   TxtIhfo->setObjectName("TxtIhfo");
-  TxtFile->setGeometry(TwipsRect(kTxtFile));
-  CmdBrowse->setGeometry(TwipsRect(kCmdBrowse));
-  Cmdcheck->setGeometry(TwipsRect(kCmdcheck));
-  TxtIhfo->setGeometry(TwipsRect(kTxtIhfo));
+  TxtFile->setGeometry(TwipsRect(layout::kTxtFile));
+  CmdBrowse->setGeometry(TwipsRect(layout::kCmdBrowse));
+  Cmdcheck->setGeometry(TwipsRect(layout::kCmdcheck));
+  TxtIhfo->setGeometry(TwipsRect(layout::kTxtIhfo));
   TxtIhfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // Tab moves on to the next control from the report box too.
   TxtIhfo->setTabChangesFocus(true);
@@ -81,10 +64,10 @@ void Frm1Qt::CmdBrowseClick() { MdlGlobal::BrowseForTable(); }
 
 void Frm1Qt::CmdcheckClick() { MdlGlobal::ShowTableInfo(); }
 
-int Frm1Qt::TwipsX(int twips) const { return TwipsToPixels(twips, logicalDpiX()); }
+int Frm1Qt::TwipsX(int twips) const { return layout::TwipsToPixels(twips, logicalDpiX()); }
 
-int Frm1Qt::TwipsY(int twips) const { return TwipsToPixels(twips, logicalDpiY()); }
+int Frm1Qt::TwipsY(int twips) const { return layout::TwipsToPixels(twips, logicalDpiY()); }
 
-QRect Frm1Qt::TwipsRect(const TwipsBox& box) const {
+QRect Frm1Qt::TwipsRect(const layout::TwipsRect& box) const {
   return QRect(TwipsX(box.Left), TwipsY(box.Top), TwipsX(box.Width), TwipsY(box.Height));
 }

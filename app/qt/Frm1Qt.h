@@ -7,18 +7,11 @@
 #include <QWidget>
 
 #include "../Frm1.h"
+#include "../Frm1Layout.h"
 
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-
-// A rectangle in twips, 1440 to an inch.
-struct TwipsBox {
-  int Left;
-  int Top;
-  int Width;
-  int Height;
-};
 
 // Registers itself as Frm1::Current from construction to destruction; only
 // one may exist at a time. The controls carry their names as objectName:
@@ -42,7 +35,7 @@ class Frm1Qt final : public QWidget, public Frm1 {
   // A length in twips as pixels at the screen's logical DPI.
   int TwipsX(int twips) const;
   int TwipsY(int twips) const;
-  QRect TwipsRect(const TwipsBox& box) const;
+  QRect TwipsRect(const layout::TwipsRect& box) const;
 
   QLineEdit* TxtFile;
   QPushButton* CmdBrowse;

@@ -7,29 +7,13 @@
 
 #include "../../platform/win32/Win32.h"
 #include "../Frm1.h"
+#include "../Frm1Layout.h"
 #include "../MdlGlobal.h"
 #include "../Texts.h"
 #include "BaseWindow.h"
 #include "Resources.h"
 
 namespace {
-
-// Places in twips (1440 to the inch) from the client area's top left
-// corner.
-struct TwipsRect {
-  int left;
-  int top;
-  int width;
-  int height;
-};
-
-constexpr int kClientWidth = 8145;
-constexpr int kClientHeight = 4215;
-constexpr TwipsRect kTxtFileRect{120, 120, 6855, 285};
-constexpr TwipsRect kCmdBrowseRect{7080, 120, 975, 255};
-constexpr TwipsRect kCmdcheckRect{120, 480, 7935, 255};
-constexpr TwipsRect kTxtIhfoRect{120, 840, 7935, 3255};
-constexpr int kTwipsPerInch = 1440;
 
 // Fixed single border, a system menu to close it, no minimize or maximize
 // box.
@@ -54,8 +38,6 @@ Dpi ScreenDpi() {
   ::ReleaseDC(nullptr, screen);
   return dpi;
 }
-
-int ToPixels(int twips, int dpi) { return ::MulDiv(twips, dpi, kTwipsPerInch); }
 
 struct FontDeleter {
   void operator()(HFONT font) const { ::DeleteObject(font); }
@@ -87,7 +69,8 @@ class MainWindow final : public BaseWindow<MainWindow>, public Frm1 {
   // window cannot be created.
   bool Open() {
     const HICON icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_ZENTROVA));
-    RECT frame{0, 0, ToPixels(kClientWidth, dpi_.x), ToPixels(kClientHeight, dpi_.y)};
+    RECT frame{0, 0, layout::TwipsToPixels(layout::kClientWidth, dpi_.x),
+               layout::TwipsToPixels(layout::kClientHeight, dpi_.y)};
     ::AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
@@ -145,19 +128,20 @@ class MainWindow final : public BaseWindow<MainWindow>, public Frm1 {
  private:
   // Made in tab order: TxtFile, CmdBrowse, Cmdcheck, TxtIhfo.
   void CreateControls() {
-    txt_file_ = AddControl(L"EDIT", L"", WS_EX_CLIENTEDGE, ES_AUTOHSCROLL, kTxtFileId, kTxtFileRect);
-    AddControl(L"BUTTON", texts::kBrowseCaption, 0, BS_PUSHBUTTON, kCmdBrowseId, kCmdBrowseRect);
-    AddControl(L"BUTTON", texts::kStartCaption, 0, BS_PUSHBUTTON, kCmdcheckId, kCmdcheckRect);
+    txt_file_ = AddControl(L"EDIT", L"", WS_EX_CLIENTEDGE, ES_AUTOHSCROLL, kTxtFileId, layout::kTxtFile);
+    AddControl(L"BUTTON", texts::kBrowseCaption, 0, BS_PUSHBUTTON, kCmdBrowseId, layout::kCmdBrowse);
+    AddControl(L"BUTTON", texts::kStartCaption, 0, BS_PUSHBUTTON, kCmdcheckId, layout::kCmdcheck);
     txt_ihfo_ = AddControl(L"EDIT", L"", WS_EX_CLIENTEDGE, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL,
-                           kTxtIhfoId, kTxtIhfoRect);
+                           kTxtIhfoId, layout::kTxtIhfo);
   }
 
   HWND AddControl(const wchar_t* kind, const wchar_t* text, DWORD ex_style, DWORD style, ControlId id,
-                  const TwipsRect& place) {
+                  const layout::TwipsRect& place) {
     const HWND control = ::CreateWindowExW(
-        ex_style, kind, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, ToPixels(place.left, dpi_.x),
-        ToPixels(place.top, dpi_.y), ToPixels(place.width, dpi_.x), ToPixels(place.height, dpi_.y), Window(),
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
+        ex_style, kind, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, layout::TwipsToPixels(place.Left, dpi_.x),
+        layout::TwipsToPixels(place.Top, dpi_.y), layout::TwipsToPixels(place.Width, dpi_.x),
+        layout::TwipsToPixels(place.Height, dpi_.y), Window(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+        ::GetModuleHandleW(nullptr), nullptr);
     if (font_ != nullptr) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     return control;
   }
