@@ -23,7 +23,8 @@ class Frm1 {
 };
 
 // Shows the main window and runs it until the user closes it. Returns the
-// process's exit status.
+// process's exit status. Each front defines it for its own program; the
+// check procedures never call it.
 int ShowMainWindow();
 
 #endif  // ZENTROVA_APP_FRM1_H_

@@ -1,17 +1,24 @@
-// The system's file dialog for choosing a table to open.
+// The system's file dialog for choosing a table to open, as the check
+// procedures see it. Each front (Qt on Linux, Win32 on Windows) has one
+// dialog class that implements it; its main window holds one and so
+// registers it as MdlDlg::Current while the window exists.
 
 #ifndef ZENTROVA_APP_MDLDLG_H_
 #define ZENTROVA_APP_MDLDLG_H_
 
 #include <string>
 
-namespace MdlDlg {
+class MdlDlg {
+ public:
+  virtual ~MdlDlg() = default;
 
-// Shows the dialog "Open..." with the one filter "DBF Files " (*.dbf),
-// starting in InitialFolder. Returns the chosen file's full path, or ""
-// when the user cancels.
-std::wstring ShowOpenDialog(const std::wstring& InitialFolder);
+  // Shows the dialog "Open..." with the one filter "DBF Files " (*.dbf),
+  // starting in InitialFolder. Returns the chosen file's full path, or ""
+  // when the user cancels.
+  virtual std::wstring ShowOpenDialog(const std::wstring& InitialFolder) = 0;
 
-}  // namespace MdlDlg
+  // The dialog of the window that is showing, or nullptr.
+  static MdlDlg* Current;
+};
 
 #endif  // ZENTROVA_APP_MDLDLG_H_

@@ -2,7 +2,8 @@
 
 #include "MdlGlobal.h"
 
-#include "../platform/Platform.h"
+#include "Platform.h"
+#include "Process.h"
 #include "Texts.h"
 #include "TrimSpaces.h"
 
@@ -26,10 +27,14 @@ bool SecondWord(const std::wstring& text, std::wstring& word) {
   return true;
 }
 
+// An error the system reports as the file is closed counts as a failed
+// write.
 bool WriteFlag(char value) {
   try {
     const std::wstring path = platform::FileInFolder(platform::ProgramFolder(), texts::kFlagFileName);
-    platform::Files().Open(path, platform::OpenMode::kCreate)->WriteAt(0, &value, 1);
+    const std::unique_ptr<platform::File> flag = platform::CurrentEnv().Open(path, platform::OpenMode::kCreate);
+    flag->WriteAt(0, &value, 1);
+    flag->Close();
     return true;
   } catch (...) {
     return false;
@@ -76,9 +81,9 @@ void WriteFlagOk() {
 }
 
 void WriteFlagFail() {
-  if (!WriteFlag('0')) platform::ShowCriticalMessage(texts::kFlagErrorTitle, texts::kFlagErrorText);
+  if (!WriteFlag('0')) platform::CurrentEnv().ShowCriticalMessage(texts::kFlagErrorTitle, texts::kFlagErrorText);
 }
 
-bool FileExists(const std::wstring& Path) { return platform::Files().PathExists(Path); }
+bool FileExists(const std::wstring& Path) { return platform::PathExists(Path); }
 
 }  // namespace MdlGlobal

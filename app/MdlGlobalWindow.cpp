@@ -2,14 +2,16 @@
 
 #include <string>
 
-#include "../platform/Platform.h"
 #include "Frm1.h"
 #include "MdlDlg.h"
 #include "MdlGlobal.h"
+#include "Platform.h"
+#include "Process.h"
 #include "Texts.h"
 #include "TrimSpaces.h"
 
 Frm1* Frm1::Current = nullptr;
+MdlDlg* MdlDlg::Current = nullptr;
 
 namespace MdlGlobal {
 namespace {
@@ -26,7 +28,7 @@ std::wstring WithoutNuls(std::wstring text) {
 
 }  // namespace
 
-void BrowseForTable() { Frm1::Current->SetTxtFileText(MdlDlg::ShowOpenDialog(platform::ProgramFolder())); }
+void BrowseForTable() { Frm1::Current->SetTxtFileText(MdlDlg::Current->ShowOpenDialog(platform::ProgramFolder())); }
 
 void ShowTableInfo() {
   Frm1& form = *Frm1::Current;
@@ -51,12 +53,12 @@ void ShowTableInfo() {
       }
       Table->CloseDBF();
     } else {
-      platform::ShowCriticalMessage(texts::kOpenErrorTitle, texts::kCannotOpenText);
+      platform::CurrentEnv().ShowCriticalMessage(texts::kOpenErrorTitle, texts::kCannotOpenText);
     }
     Table.reset();
   } catch (...) {
     // Table keeps its object until the next check replaces it.
-    platform::ShowCriticalMessage(texts::kOpenErrorTitle, texts::kInternalErrorText);
+    platform::CurrentEnv().ShowCriticalMessage(texts::kOpenErrorTitle, texts::kInternalErrorText);
   }
 }
 

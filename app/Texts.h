@@ -31,6 +31,10 @@ inline constexpr wchar_t kFlagErrorText[] = L"Ошибка записи флаг
 // The flag file beside the executable.
 inline constexpr wchar_t kFlagFileName[] = L"flag";
 
+// On Linux: the argument with which the batch program starts the window
+// program for one message box, followed by its title and text.
+inline constexpr char kCriticalMessageArgument[] = "--critical-message";
+
 }  // namespace texts
 
 #endif  // ZENTROVA_APP_TEXTS_H_

@@ -25,7 +25,7 @@
 #include <system_error>
 #include <vector>
 
-#include "../table/Format.h"
+#include "Format.h"
 #include "KVDBF.h"
 
 namespace {

@@ -1,11 +1,17 @@
 /* The floor for one batch check: the same file operations as the checker,
-   in plain C with nothing else. Usage: bare_check WORD PATH */
+   in plain C with nothing else: the header and every descriptor block the
+   scan can reach in one read (a shorter read tells the file's length), the
+   blocks scanned in memory, the header written back with today's date, the
+   flag written.
+   Usage: bare_check WORD PATH */
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
+
+enum { kBlock = 32, kMostBlocks = 256, kMostBytes = kBlock + kMostBlocks * kBlock + 1 };
 
 static void write_flag(const char* folder, char value) {
   char path[4096];
@@ -14,6 +20,19 @@ static void write_flag(const char* folder, char value) {
   if (fd < 0) return;
   (void)pwrite(fd, &value, 1, 0);
   close(fd);
+}
+
+/* Whether the descriptors end within 255 columns: a block starting with
+   0x0D, or fewer than 33 bytes left after a block. length is what the read
+   gave, all that matters of the file's length. */
+static int columns_fit(const unsigned char* bytes, ssize_t length) {
+  ssize_t position = kBlock;
+  for (int i = 0; i < kMostBlocks; ++i) {
+    const unsigned char first = bytes[position];
+    position += kBlock;
+    if (first == 0x0D || length - position < 33) return 1;
+  }
+  return 0;
 }
 
 int main(int argc, char** argv) {
@@ -27,25 +46,22 @@ int main(int argc, char** argv) {
     return 0;
   }
   int fd = open(argv[2], O_RDWR);
-  unsigned char header[32], block[32];
-  if (fd < 0 || pread(fd, header, 32, 0) != 32) {
+  unsigned char bytes[kMostBytes];
+  memset(bytes, 0, sizeof bytes);
+  ssize_t length = fd < 0 ? -1 : pread(fd, bytes, sizeof bytes, 0);
+  if (length < kBlock || !columns_fit(bytes, length)) {
+    if (fd >= 0) close(fd);
     write_flag(folder, '0');
     return 0;
   }
-  off_t length = lseek(fd, 0, SEEK_END);
-  off_t position = 32;
-  do {
-    memset(block, 0, sizeof block);
-    (void)pread(fd, block, 32, position);
-    position += 32;
-  } while (block[0] != 0x0D && length - position >= 33);
+  unsigned char* header = bytes;
   time_t now = time(NULL);
   struct tm local;
   localtime_r(&now, &local);
   header[1] = (unsigned char)(100 + local.tm_year % 100);
   header[2] = (unsigned char)(local.tm_mon + 1);
   header[3] = (unsigned char)local.tm_mday;
-  (void)pwrite(fd, header, 32, 0);
+  (void)pwrite(fd, header, kBlock, 0);
   close(fd);
   write_flag(folder, '1');
   return 0;

@@ -1,48 +1,14 @@
 #include "FuzzSupport.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
+#include "TextCodec.h"
+
 namespace fuzz_support {
 namespace {
-
-// A write to a row the header claims far beyond the end of the file goes
-// where the header puts it, making a sparse file of up to 70 TB, and
-// compacting that reads all of it. Files may not pass 16 MB here: such a
-// write fails with EFBIG (a std::system_error) and every input stays fast.
-void LimitFileSize() {
-  std::signal(SIGXFSZ, SIG_IGN);
-  const rlimit limit{16u << 20, 16u << 20};
-  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-    std::perror("setrlimit");
-    std::abort();
-  }
-}
-
-std::filesystem::path MakeFolder() {
-  LimitFileSize();
-  std::string pattern = (std::filesystem::temp_directory_path() / "zentrova-fuzz-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::abort();
-  }
-  static std::filesystem::path folder;
-  folder = pattern;
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  });
-  return folder;
-}
 
 [[noreturn]] void Finding(const char* what, const char* detail) {
   std::fprintf(stderr, "finding: %s: %s\n", what, detail);
@@ -50,28 +16,6 @@ std::filesystem::path MakeFolder() {
 }
 
 }  // namespace
-
-const std::string& TablePath() {
-  static const std::string path = (MakeFolder() / "t.dbf").string();
-  return path;
-}
-
-std::wstring WideTablePath() {
-  static const std::wstring path = std::filesystem::path(TablePath()).wstring();
-  return path;
-}
-
-void WriteTable(const Bytes& bytes) {
-  std::ofstream out(TablePath(), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) Finding("cannot write the table file", TablePath().c_str());
-}
-
-Bytes ReadTable() {
-  std::ifstream in(TablePath(), std::ios::binary);
-  if (!in) Finding("cannot read the table file", TablePath().c_str());
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 bool Guarded(const std::function<void()>& step) {
   try {
@@ -91,6 +35,11 @@ bool Guarded(const std::function<void()>& step) {
 
 void Check(bool condition, const char* message) {
   if (!condition) Finding("a broken promise", message);
+}
+
+std::wstring DecodeInTwoSteps(std::string bytes, bool use_oem) {
+  if (use_oem) dbf::OemToAnsiInPlace(bytes);
+  return dbf::FromAnsi(bytes);
 }
 
 }  // namespace fuzz_support

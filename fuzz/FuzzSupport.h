@@ -1,26 +1,13 @@
-// What the fuzz targets share: the table file each input is written to,
-// and the line between the failures the class may report and findings.
+// What the fuzz targets share: the line between the failures the class may
+// report and findings.
 
 #ifndef ZENTROVA_FUZZ_FUZZSUPPORT_H_
 #define ZENTROVA_FUZZ_FUZZSUPPORT_H_
 
-#include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace fuzz_support {
-
-using Bytes = std::string;
-
-// The path of this process's table file, in a folder of its own under the
-// temporary folder, removed when the process ends.
-const std::string& TablePath();
-std::wstring WideTablePath();
-
-// Replaces the table file's content.
-void WriteTable(const Bytes& bytes);
-Bytes ReadTable();
 
 // Runs step. An exception the class's contract names (std::system_error,
 // std::overflow_error, std::out_of_range, std::invalid_argument) ends the
@@ -30,6 +17,11 @@ bool Guarded(const std::function<void()>& step);
 
 // Aborts with the message when condition is false.
 void Check(bool condition, const char* message);
+
+// What the readers must give for bytes of the file, made the long way
+// round, apart from the one-pass decoding they use: the OEM conversion
+// of the bytes before the first zero when use_oem, then ANSI to Unicode.
+std::wstring DecodeInTwoSteps(std::string bytes, bool use_oem);
 
 }  // namespace fuzz_support
 

@@ -1,24 +1,37 @@
 // Opens arbitrary bytes as a table and asks every query and read over every
 // column it reports and a few beyond, over its first rows and a few beyond.
 // Checks each answer against the file's bytes and that closing changes
-// nothing but the date.
+// nothing but the date. The rows read are bounded by a work budget, so a
+// header claiming records of 32 KB costs a few rows, not hundreds.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
-#include "../table/Format.h"
-#include "../table/TextCodec.h"
+#include "Format.h"
 #include "FuzzSupport.h"
 #include "KVDBF.h"
+#include "TableFile.h"
+#include "TextCodec.h"
+#include "WorkBudget.h"
 
 namespace {
 
 using fuzz_support::Bytes;
 using fuzz_support::Check;
 using fuzz_support::Guarded;
+
+// Bytes of records and cells one input may have read: 64 rows of a table
+// of small records, one or two of one with records of 32 KB.
+constexpr int64_t kReadBudget = int64_t{64} << 10;
+// What the calls on one row cost beyond its bytes, and the string of one
+// cell beyond its bytes.
+constexpr int64_t kRowCost = 1024;
+constexpr int64_t kCellCost = 32;
+constexpr int64_t kCellCallCost = 128;
 
 // Byte at offset, or zero beyond the end, as the class reads it.
 uint8_t ByteAt(const Bytes& file, size_t offset) {
@@ -84,9 +97,20 @@ void CheckRowReads(KVDBF& table, const Bytes& file) {
     total_width += widths.back();
   }
 
+  // A row read costs the calls, its record and, per column, the cell and
+  // the string that holds it.
+  const int64_t row_cost = kRowCost + std::max<int64_t>(header.RecordLength, 1) + total_width + kCellCost * columns;
+  fuzz_support::WorkBudget budget(kReadBudget);
+  // Guarded, charging the budget for a failure.
+  const auto guarded = [&budget](const std::function<void()>& step) {
+    const bool done = Guarded(step);
+    if (!done) budget.Charge(fuzz_support::kFailureCost);
+    return done;
+  };
   for (const int32_t row : rows) {
     const bool oem = (row & 1) != 0;
     const bool in_range = row >= 1 && row <= count;
+    if (in_range && !budget.Spend(row_cost)) continue;
     const int64_t start = int64_t{header.HeaderLength} + (int64_t{row} - 1) * header.RecordLength;
     // Positions are the header's; a negative one or an empty record leave
     // the result to the contract's exceptions.
@@ -94,22 +118,22 @@ void CheckRowReads(KVDBF& table, const Bytes& file) {
     const int64_t data_length = header.RecordLength - 1;
 
     std::wstring got;
-    const bool row_read = Guarded([&] { got = table.GetRow(row, oem); });
+    const bool row_read = guarded([&] { got = table.GetRow(row, oem); });
     if (!in_range || columns == 0) {
       Check(row_read && got.empty(), "GetRow refuses rows out of range");
     } else if (readable) {
-      Check(row_read && got == dbf::DecodeText(BytesAt(file, start + 1, data_length), oem), "GetRow");
+      Check(row_read && got == fuzz_support::DecodeInTwoSteps(BytesAt(file, start + 1, data_length), oem), "GetRow");
     }
 
     bool deleted = false;
-    const bool flag_read = Guarded([&] { deleted = table.IsRowDeleted(row); });
+    const bool flag_read = guarded([&] { deleted = table.IsRowDeleted(row); });
     if (!in_range) Check(flag_read && !deleted, "IsRowDeleted refuses rows out of range");
     if (in_range && start >= 0)
       Check(flag_read && deleted == (ByteAt(file, static_cast<size_t>(start)) == '*'), "IsRowDeleted");
 
     std::vector<std::wstring> cells{L"kept"};
     bool filled = false;
-    const bool cells_read = Guarded([&] { filled = table.GetRowCols(cells, row, oem); });
+    const bool cells_read = guarded([&] { filled = table.GetRowCols(cells, row, oem); });
     if (!in_range || columns == 0) {
       Check(cells_read && !filled && cells.size() == 1 && cells[0] == L"kept", "GetRowCols refuses rows out of range");
     } else if (readable) {
@@ -131,20 +155,22 @@ void CheckRowReads(KVDBF& table, const Bytes& file) {
       }
     }
 
-    // Every cell of the first rows; one beyond the columns on each side.
-    const bool all_cells = row <= 4;
+    // Every cell of the first rows as far as the budget covers them (each
+    // cell is a call of its own that walks the columns before it); one
+    // beyond the columns on each side.
+    const bool all_cells = row <= 4 && (!in_range || budget.Spend(kCellCallCost * columns));
     int64_t at = start + 1;
     for (int c = 0; c <= columns + 1; ++c) {
-      if (c >= 1 && c <= columns && !all_cells) break;
+      if (c >= 1 && c <= columns && (!all_cells || budget.Exhausted())) break;
       std::wstring cell;
-      const bool cell_read = Guarded([&] { cell = table.GetColumn(row, c, oem); });
+      const bool cell_read = guarded([&] { cell = table.GetColumn(row, c, oem); });
       const bool cell_in_range = in_range && c >= 1 && c <= columns;
       if (!cell_in_range) {
         Check(cell_read && cell.empty(), "GetColumn refuses cells out of range");
       } else {
         const int64_t width = widths[static_cast<size_t>(c - 1)];
         if (at >= 0 && width > 0)
-          Check(cell_read && cell == dbf::DecodeText(BytesAt(file, at, width), oem), "GetColumn");
+          Check(cell_read && cell == fuzz_support::DecodeInTwoSteps(BytesAt(file, at, width), oem), "GetColumn");
         at += width;
       }
     }
@@ -159,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   KVDBF table;
   bool opened = false;
-  const bool completed = Guarded([&] { opened = table.OpenDBF(fuzz_support::WideTablePath()); });
+  const bool completed = Guarded([&] { opened = table.OpenDBF(fuzz_support::TablePath()); });
   const int expected = ExpectedColumns(file);
   Check(completed == (size < dbf::kHeaderSize || expected >= 0), "OpenDBF fails exactly past 255 columns");
   Check(opened == (size >= dbf::kHeaderSize && expected >= 0), "OpenDBF refuses exactly the short files");

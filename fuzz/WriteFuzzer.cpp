@@ -10,6 +10,12 @@
 // 3 ReplaceRowCols, 4 ReplaceColumn, 5 DeleteRow, 6 Defrag, 7 the reads,
 // 8 close and reopen), the top bit asks for the OEM conversion. A script
 // that runs out reads zeros.
+//
+// A work budget bounds what one input may make the class do: an operation
+// it no longer covers is decoded and skipped. Operations on records cost
+// the record length (blank rows that times their count), compaction and
+// close-and-reopen the file's length, a failed operation what its
+// exception costs.
 
 #include <algorithm>
 #include <cstddef>
@@ -20,17 +26,31 @@
 #include <string>
 #include <vector>
 
-#include "../platform/Platform.h"
-#include "../table/Format.h"
-#include "../table/TextCodec.h"
+#include "Format.h"
 #include "FuzzSupport.h"
 #include "KVDBF.h"
+#include "Platform.h"
+#include "TableFile.h"
+#include "TestEnv.h"
+#include "TextCodec.h"
+#include "WorkBudget.h"
 
 namespace {
+
+// The class stamps a fixed date, which the model knows.
+testing_support::FixedDateEnv g_today;
 
 using fuzz_support::Bytes;
 using fuzz_support::Check;
 using fuzz_support::Guarded;
+
+// Bytes of records one input may have the class read, write and convert.
+constexpr int64_t kWorkBudget = int64_t{256} << 10;
+
+int64_t RecordLengthOf(const Bytes& file) {
+  if (file.size() < dbf::kHeaderSize) return 1;
+  return std::max<int64_t>(dbf::DecodeHeader(reinterpret_cast<const uint8_t*>(file.data())).RecordLength, 1);
+}
 
 class Script {
  public:
@@ -166,7 +186,7 @@ class Image {
   }
 
   void StampDate() {
-    const platform::Date today = platform::LocalDate();
+    const platform::Date today = testing_support::kFixedDate;
     const auto date = dbf::DateBytes(today.Year, today.Month, today.Day);
     file_.replace(1, 3, reinterpret_cast<const char*>(date.data()), 3);
   }
@@ -244,7 +264,7 @@ void CheckReads(KVDBF& table, const Image& image, int32_t row, int32_t column, b
   const bool in_range = image.InRange(row);
   std::wstring got;
   Check(Guarded([&] { got = table.GetRow(row, oem); }), "GetRow on a well-formed table completes");
-  Check(got == (in_range ? dbf::DecodeText(image.Data(row), oem) : L""), "GetRow");
+  Check(got == (in_range ? fuzz_support::DecodeInTwoSteps(image.Data(row), oem) : L""), "GetRow");
   Check(table.IsRowDeleted(row) == (in_range && image.File()[static_cast<size_t>(image.Start(row))] == '*'),
         "IsRowDeleted");
 
@@ -269,7 +289,7 @@ void CheckReads(KVDBF& table, const Image& image, int32_t row, int32_t column, b
 
   const std::wstring cell = table.GetColumn(row, column, oem);
   const bool cell_in_range = in_range && column >= 1 && column <= image.Columns();
-  Check(cell == (cell_in_range ? dbf::DecodeText(image.Cell(row, column), oem) : L""), "GetColumn");
+  Check(cell == (cell_in_range ? fuzz_support::DecodeInTwoSteps(image.Cell(row, column), oem) : L""), "GetColumn");
 }
 
 }  // namespace
@@ -283,18 +303,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   KVDBF table;
   bool opened = false;
-  Guarded([&] { opened = table.OpenDBF(fuzz_support::WideTablePath()); });
+  Guarded([&] { opened = table.OpenDBF(fuzz_support::TablePath()); });
   if (!opened) return 0;
   std::optional<Image> image = Image::Of(file, table);
+  int64_t record_length = RecordLengthOf(file);
+  fuzz_support::WorkBudget budget(kWorkBudget);
 
   while (!script.Done()) {
     const uint8_t op = script.Byte();
     const int32_t count = table.RowsCount();
     const bool oem = (op & 0x80) != 0;
     bool done = false;
+    bool skipped = false;
+    // Whether the budget covers an operation of that cost; it is skipped
+    // when not.
+    const auto afford = [&](int64_t cost) {
+      skipped = !budget.Spend(cost);
+      return !skipped;
+    };
     switch ((op & 0x7F) % 9) {
       case 0: {
         const std::wstring text = Text(script.Byte());
+        if (!afford(record_length)) break;
         bool added = false;
         done = Guarded([&] { added = table.AddRow(text, oem); });
         if (image) Check(added == image->AddRow(text, oem), "AddRow");
@@ -302,6 +332,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 1: {
         const int n = script.Byte() % 4;
+        if (!afford(std::max(n, 1) * record_length)) break;
         bool added = false;
         done = Guarded([&] { added = table.AddEmptyRows(n); });
         if (image) Check(added == image->AddEmptyRows(n), "AddEmptyRows");
@@ -310,6 +341,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 2: {
         const int32_t row = Row(script.Byte(), count);
         const std::wstring text = Text(script.Byte());
+        if (!afford(record_length)) break;
         done = Guarded([&] { table.ReplaceRow(row, text, oem); });
         if (image) image->ReplaceRow(row, text, oem);
         break;
@@ -318,6 +350,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<std::wstring> values(script.Byte() % 4);
         for (auto& v : values) v = Text(script.Byte());
         const int32_t row = Row(script.Byte(), count);
+        if (!afford(record_length)) break;
         done = Guarded([&] { table.ReplaceRowCols(values, row, oem); });
         if (image) image->ReplaceRowCols(values, row, oem);
         break;
@@ -326,6 +359,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t row = Row(script.Byte(), count);
         const int32_t column = Column(script.Byte(), table.ColumnsCount());
         const std::wstring text = Text(script.Byte());
+        if (!afford(record_length)) break;
         done = Guarded([&] { table.ReplaceColumn(row, column, text, oem); });
         if (image) image->ReplaceColumn(row, column, text, oem);
         break;
@@ -338,12 +372,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 6:
+        if (!afford(static_cast<int64_t>(fuzz_support::TableLength()))) break;
         done = Guarded([&] { table.Defrag(); });
         if (image) image->Defrag();
         break;
       case 7: {
         const int32_t row = Row(script.Byte(), count);
         const int32_t column = Column(script.Byte(), table.ColumnsCount());
+        if (!afford(3 * record_length)) break;
         if (image) {
           CheckReads(table, *image, row, column, oem);
         } else {
@@ -357,19 +393,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 8: {
+        if (!afford(static_cast<int64_t>(fuzz_support::TableLength()))) break;
         done = Guarded([&] { table.CloseDBF(); });
+        const Bytes closed = fuzz_support::ReadTable();
         if (image) {
           image->StampDate();
-          Check(fuzz_support::ReadTable() == image->File(), "the file after a close matches what was done");
+          Check(closed == image->File(), "the file after a close matches what was done");
         }
+        record_length = RecordLengthOf(closed);
         table.ResetColumns();
         bool reopened = false;
-        Guarded([&] { reopened = table.OpenDBF(fuzz_support::WideTablePath()); });
+        Guarded([&] { reopened = table.OpenDBF(fuzz_support::TablePath()); });
         if (!reopened) return 0;
         if (image) Check(table.ColumnsCount() == image->Columns(), "the reopened table has the same columns");
         break;
       }
     }
+    if (skipped) continue;
+    if (!done) budget.Charge(fuzz_support::kFailureCost);
     if (image) Check(done, "every operation on a well-formed table completes");
     if (image) Check(table.RowsCount() == image->Count(), "RowsCount follows what was done");
   }

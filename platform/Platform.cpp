@@ -1,28 +1,19 @@
-// The parts of the platform layer that every platform shares: which file
-// system and which message handler are in use.
+// What every platform shares: which env is in use.
 
 #include "Platform.h"
 
 namespace platform {
 namespace {
 
-FileSystem* g_file_system = nullptr;
-MessageHandler g_message_handler = nullptr;
+// The innermost EnvWrapper alive, or none.
+Env* g_env = nullptr;
 
 }  // namespace
 
-FileSystem& Files() { return g_file_system != nullptr ? *g_file_system : NativeFileSystem(); }
+Env& CurrentEnv() { return g_env != nullptr ? *g_env : NativeEnv(); }
 
-void SetFileSystemForTesting(FileSystem* fs) { g_file_system = fs; }
+EnvWrapper::EnvWrapper() : target_(CurrentEnv()) { g_env = this; }
 
-void ShowCriticalMessage(const std::wstring& title, const std::wstring& text) {
-  if (g_message_handler != nullptr) {
-    g_message_handler(title, text);
-  } else {
-    ShowNativeCriticalMessage(title, text);
-  }
-}
-
-void SetMessageHandler(MessageHandler handler) { g_message_handler = handler; }
+EnvWrapper::~EnvWrapper() { g_env = &target_; }
 
 }  // namespace platform

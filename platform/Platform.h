@@ -1,6 +1,7 @@
-// The thin layer over the operating system: files, code pages, process
-// services and message boxes. One implementation per platform lives in
-// platform/posix and platform/win32; CMake picks the folder.
+// The thin layer over the operating system that the table class stands on:
+// files, the local date, code pages and the one message box. One
+// implementation per platform lives in platform/posix and platform/win32;
+// CMake picks the folder. The program's own services are in Process.h.
 //
 // Failures of the operating system are thrown as std::system_error.
 
@@ -15,8 +16,9 @@
 
 namespace platform {
 
-// An open binary file, read and written at explicit offsets. Closing
-// happens in the destructor, which never throws.
+// An open binary file, read and written at explicit offsets. Close reports
+// whether the system took the data; a file not closed that way is closed
+// by the destructor, which never throws and reports nothing.
 class File {
  public:
   virtual ~File() = default;
@@ -31,61 +33,23 @@ class File {
 
   // The file's current length in bytes.
   virtual uint64_t Length() = 0;
+
+  // Sets the length of this open file, whatever name it has now: bytes
+  // beyond length are cut off, a longer length adds zero bytes.
+  virtual void Truncate(uint64_t length) = 0;
+
+  // Closes the file; throws std::system_error when the system reports an
+  // error at closing (data that did not reach the file). The file is closed
+  // either way, and no other call may follow.
+  virtual void Close() = 0;
 };
 
 enum class OpenMode {
   kExisting,  // the file must exist
   kCreate,    // the file is created when missing
+  kReadOnly,  // the file must exist; opened for reading only, shared with
+              // writers; WriteAt and Truncate throw
 };
-
-// The file-system services. Tests may put a wrapper in place of the real
-// one with SetFileSystemForTesting. A path is taken literally; one that
-// holds a zero character names no file.
-class FileSystem {
- public:
-  virtual ~FileSystem() = default;
-
-  // Opens a file for binary reading and writing without truncating it.
-  virtual std::unique_ptr<File> Open(const std::wstring& path, OpenMode mode) = 0;
-
-  // True when path names an existing normal file: not a directory, device
-  // or (on Windows) a hidden or system file. The name is taken literally.
-  virtual bool IsNormalFile(const std::wstring& path) = 0;
-
-  // True when anything, file or directory, exists at path.
-  virtual bool PathExists(const std::wstring& path) = 0;
-
-  // Opens the named file a second time, sets its length and closes that
-  // second handle. Returns false when the file cannot be opened or its
-  // length cannot be set; the file then keeps its length.
-  virtual bool SetLength(const std::wstring& path, uint64_t length) = 0;
-};
-
-// The file system in use: the platform's own unless a test replaced it.
-FileSystem& Files();
-
-// Puts fs in place of the platform's file system; nullptr restores it.
-void SetFileSystemForTesting(FileSystem* fs);
-
-// The platform's own file system.
-FileSystem& NativeFileSystem();
-
-// Code pages. ANSI text has one byte per character. A character the
-// target code page lacks becomes '?'.
-std::string UnicodeToAnsi(std::wstring_view text);
-std::wstring AnsiToUnicode(std::string_view bytes);
-
-// Convert count bytes in place between the ANSI and the OEM code page,
-// zero bytes included.
-void AnsiToOem(char* data, size_t count);
-void OemToAnsi(char* data, size_t count);
-
-// The text after the program's name on its command line.
-std::wstring CommandLineText();
-
-// The folder that holds the running executable, and a file in it.
-std::wstring ProgramFolder();
-std::wstring FileInFolder(const std::wstring& folder, const std::wstring& name);
 
 struct Date {
   int Year;   // e.g. 2026
@@ -93,25 +57,88 @@ struct Date {
   int Day;    // 1..31
 };
 
-// Today's date on the local calendar.
-Date LocalDate();
+// The services the table class takes from its surroundings. The
+// platform's own is NativeEnv(); a program or a test changes some of them
+// with an EnvWrapper. A path is taken literally; one that holds a zero
+// character names no file.
+class Env {
+ public:
+  virtual ~Env() = default;
 
-// Ends the process at once with exit status 0.
-[[noreturn]] void EndProcess();
+  // Opens a file for binary reading and writing without truncating it, or
+  // for reading only with kReadOnly (on Linux without updating its access
+  // time where the system permits).
+  virtual std::unique_ptr<File> Open(const std::wstring& path, OpenMode mode) = 0;
 
-// Shows a message box with the critical icon and an OK button and waits
-// for it to be closed. Goes to the handler set with SetMessageHandler, else
-// to the platform's own (standard error where no window can be shown).
-void ShowCriticalMessage(const std::wstring& title, const std::wstring& text);
+  // True when path names an existing normal file: not a directory, device
+  // or (on Windows) a hidden or system file. The name is taken literally.
+  virtual bool IsNormalFile(const std::wstring& path) = 0;
 
-using MessageHandler = void (*)(const std::wstring& title, const std::wstring& text);
+  // Today's date on the local calendar.
+  virtual Date LocalDate() = 0;
 
-// Routes ShowCriticalMessage to handler; nullptr restores the platform's
-// own.
-void SetMessageHandler(MessageHandler handler);
+  // Shows a message box with the critical icon and an OK button and waits
+  // for it to be closed. The platform's own writes the message to standard
+  // error where no window can be shown.
+  virtual void ShowCriticalMessage(const std::wstring& title, const std::wstring& text) = 0;
+};
 
-// The platform's own message box.
-void ShowNativeCriticalMessage(const std::wstring& title, const std::wstring& text);
+// The platform's own services.
+Env& NativeEnv();
+
+// The services in use: the innermost EnvWrapper alive, else NativeEnv().
+Env& CurrentEnv();
+
+// Passes every call on to the env that was in use when it was made, and is
+// the env in use from its construction to its destruction. A subclass
+// overrides the calls it changes. Wrappers nest; each must be destroyed
+// before the one it wraps.
+class EnvWrapper : public Env {
+ public:
+  EnvWrapper();
+  ~EnvWrapper() override;
+  EnvWrapper(const EnvWrapper&) = delete;
+  EnvWrapper& operator=(const EnvWrapper&) = delete;
+
+  std::unique_ptr<File> Open(const std::wstring& path, OpenMode mode) override { return target_.Open(path, mode); }
+  bool IsNormalFile(const std::wstring& path) override { return target_.IsNormalFile(path); }
+  Date LocalDate() override { return target_.LocalDate(); }
+  void ShowCriticalMessage(const std::wstring& title, const std::wstring& text) override {
+    target_.ShowCriticalMessage(title, text);
+  }
+
+ protected:
+  // The env this one passes calls on to.
+  Env& Target() const { return target_; }
+
+ private:
+  Env& target_;
+};
+
+// Code pages. ANSI text has one byte per character. A character the
+// target code page lacks becomes '?'.
+std::string UnicodeToAnsi(std::wstring_view text);
+std::wstring AnsiToUnicode(std::string_view bytes);
+
+// Bytes of a file to Unicode text in one pass. When use_oem, the bytes
+// before the first zero byte go from the OEM to the ANSI code page first,
+// as on a zero-terminated string; that zero byte and all after it go
+// through the ANSI code page alone. Zero bytes become U+0000. Writes at
+// most bytes.size() characters to out, which must have room for them, and
+// returns how many it wrote: bytes.size() with the fixed tables of Linux.
+size_t DecodeBytes(std::string_view bytes, bool use_oem, wchar_t* out);
+
+// The same into a new string of the characters written.
+std::wstring DecodeBytes(std::string_view bytes, bool use_oem);
+
+// The number of bytes before the first zero byte; all of them when there is
+// none.
+size_t LengthBeforeZero(std::string_view bytes);
+
+// Convert count bytes in place between the ANSI and the OEM code page,
+// zero bytes included.
+void AnsiToOem(char* data, size_t count);
+void OemToAnsi(char* data, size_t count);
 
 }  // namespace platform
 

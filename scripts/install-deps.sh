@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# Installs from Debian's packages everything the project needs to build,
-# test and run. Safe to run again.
+# install-deps.sh [run|test] [--print]: installs from Debian's packages
+# what the project needs, or with --print only names the group's packages,
+# one a line. Safe to run again.
+#   run   building and running the program
+#   test  everything: the run group and what the tests, the fuzzing, the
+#         benchmarks, the Windows build and the packages need (the default)
 set -euo pipefail
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+group=${1:-test}
+print=${2:-}
 
-packages=(
+run_packages=(
   build-essential cmake ninja-build pkg-config
+  qt6-base-dev fonts-dejavu-core
+  # The command lines of the inspect tool and its JSON output.
+  libcli11-dev nlohmann-json3-dev
+)
+
+test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  qt6-base-dev fonts-dejavu-core
   xvfb xauth xdotool imagemagick
   python3 hyperfine
   # Independent DBF tools the interop tests run as black boxes.
@@ -19,11 +28,31 @@ packages=(
   mingw-w64 g++-mingw-w64-i686-posix wine wine32:i386 locales
   # The Windows window's screenshot: window names on the display, wine's fonts.
   x11-utils fonts-wine
+  # The packages: CPack's Debian generator and the checks of what it made.
+  file dpkg-dev desktop-file-utils unzip
 )
 
+case $group in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [run|test] [--print]" >&2
+    exit 2
+    ;;
+esac
+
+if [ "$print" = --print ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
 # wine32 comes from the 32-bit architecture.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ "$group" = test ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
+  $SUDO apt-get update -qq
 fi
 
 missing=()

@@ -8,6 +8,35 @@ std::array<uint8_t, 3> DateBytes(int year, int month, int day) {
   return {static_cast<uint8_t>(100 + year % 100), static_cast<uint8_t>(month), static_cast<uint8_t>(day)};
 }
 
+int64_t DescriptorAreaSize(int64_t file_length, int limit) {
+  // Block k (from 0) is read when it is the first, or when at least a block
+  // and a byte remain after block k - 1.
+  int64_t blocks = 1;
+  if (file_length >= kHeaderSize + kDescriptorSize + 1) {
+    blocks += (file_length - kHeaderSize - kDescriptorSize - 1) / kDescriptorSize;
+  }
+  return std::min<int64_t>(blocks, int64_t{limit} + 1) * kDescriptorSize;
+}
+
+ColumnScan ScanColumns(const uint8_t* area, int64_t file_length, int limit) {
+  ColumnScan scan;
+  const int64_t blocks = DescriptorAreaSize(file_length, limit) / kDescriptorSize;
+  while (scan.Blocks < blocks) {
+    const uint8_t first = area[scan.Blocks * kDescriptorSize];
+    ++scan.Blocks;
+    if (first == kTerminator) {
+      scan.Terminated = true;
+      break;
+    }
+    if (scan.Columns == limit) {
+      scan.Overflow = true;
+      break;
+    }
+    ++scan.Columns;
+  }
+  return scan;
+}
+
 void EncodeHeader(const DbfHeader& header, uint8_t* out) {
   out[0] = header.Version;
   std::copy(header.UpdateDate.begin(), header.UpdateDate.end(), out + 1);

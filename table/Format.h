@@ -29,6 +29,24 @@ constexpr int kRecordCountOffset = 4;      // offset of the header's record coun
 // digits, the month, the day.
 std::array<uint8_t, 3> DateBytes(int year, int month, int day);
 
+// Where the scan for column descriptors stopped; see "Finding the columns"
+// in doc/table_format.md.
+struct ColumnScan {
+  int Blocks = 0;           // blocks read: the columns, and the terminator or the column past the limit
+  int Columns = 0;          // of them, the columns counted
+  bool Terminated = false;  // the last block read is the terminator
+  bool Overflow = false;    // the last block read is a column past the limit
+};
+
+// The most bytes the scan reads after the header of a file of file_length
+// bytes that may hold limit more columns: whole blocks, some of them
+// possibly beyond the end of the file.
+int64_t DescriptorAreaSize(int64_t file_length, int limit);
+
+// Scans area, the DescriptorAreaSize(file_length, limit) bytes after the
+// header (zero beyond the end of the file), for at most limit columns.
+ColumnScan ScanColumns(const uint8_t* area, int64_t file_length, int limit);
+
 void EncodeHeader(const DbfHeader& header, uint8_t* out);
 DbfHeader DecodeHeader(const uint8_t* in);
 void EncodeColumn(const DbfColumn& column, uint8_t* out);

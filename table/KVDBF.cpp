@@ -3,22 +3,32 @@
 
 #include "KVDBF.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
-#include "../platform/Platform.h"
 #include "Format.h"
+#include "Platform.h"
 #include "TextCodec.h"
 
 namespace {
 
-// Reads count bytes at offset of file; bytes beyond its end read as zero.
+[[noreturn]] void PositionOutOfRange() {
+  throw std::system_error(std::make_error_code(std::errc::invalid_argument), "table position out of range");
+}
+
+// Reads count bytes at offset of file into data; bytes beyond its end read
+// as zero.
+void ReadInto(platform::File& file, int64_t offset, char* data, size_t count) {
+  if (offset < 0) PositionOutOfRange();
+  const size_t got = file.ReadAt(static_cast<uint64_t>(offset), data, count);
+  if (got < count) std::memset(data + got, 0, count - got);
+}
+
 std::string ReadFrom(platform::File& file, int64_t offset, int64_t count) {
-  if (offset < 0 || count < 0) {
-    throw std::system_error(std::make_error_code(std::errc::invalid_argument), "table position out of range");
-  }
+  if (offset < 0 || count < 0) PositionOutOfRange();
   std::string bytes(static_cast<size_t>(count), '\0');
-  file.ReadAt(static_cast<uint64_t>(offset), bytes.data(), bytes.size());
+  ReadInto(file, offset, bytes.data(), bytes.size());
   return bytes;
 }
 
@@ -37,11 +47,11 @@ platform::File& KVDBF::OpenFile() const {
 
 std::string KVDBF::ReadAt(int64_t Offset, int64_t Count) const { return ReadFrom(OpenFile(), Offset, Count); }
 
+void KVDBF::ReadAt(int64_t Offset, char* Data, size_t Count) const { ReadInto(OpenFile(), Offset, Data, Count); }
+
 void KVDBF::WriteAt(int64_t Offset, std::string_view Data) const {
   platform::File& file = OpenFile();
-  if (Offset < 0) {
-    throw std::system_error(std::make_error_code(std::errc::invalid_argument), "table position out of range");
-  }
+  if (Offset < 0) PositionOutOfRange();
   file.WriteAt(static_cast<uint64_t>(Offset), Data.data(), Data.size());
 }
 
@@ -54,7 +64,7 @@ void KVDBF::WriteHeader() const {
 }
 
 void KVDBF::StampDate() {
-  const platform::Date today = platform::LocalDate();
+  const platform::Date today = platform::CurrentEnv().LocalDate();
   Header.UpdateDate = dbf::DateBytes(today.Year, today.Month, today.Day);
 }
 
@@ -70,27 +80,38 @@ int64_t KVDBF::EndPosition() const {
 
 bool KVDBF::OpenDBF(const std::wstring& FileName) {
   if (OpenFlag) return false;
-  platform::FileSystem& files = platform::Files();
-  if (!files.IsNormalFile(FileName)) return false;
-  std::unique_ptr<platform::File> file = files.Open(FileName, platform::OpenMode::kExisting);
-  const auto length = static_cast<int64_t>(file->Length());
+  platform::Env& env = platform::CurrentEnv();
+  if (!env.IsNormalFile(FileName)) return false;
+  std::unique_ptr<platform::File> file = env.Open(FileName, platform::OpenMode::kExisting);
+
+  // One read takes the header and every descriptor block the rule below
+  // can reach: a block is read only while 33 bytes remain from its start,
+  // and the block that would take the count past 255 is the last one, so
+  // a file of at least this many bytes has enough of them to decide every
+  // step. A shorter read tells the file's length. Bytes beyond the end of
+  // the file stay zero.
+  const int64_t blocks_at_most = dbf::kMaxColumns + 1 - ColumnCount;
+  std::string bytes(static_cast<size_t>(dbf::kHeaderSize + blocks_at_most * dbf::kDescriptorSize + 1), '\0');
+  const auto length = static_cast<int64_t>(file->ReadAt(0, bytes.data(), bytes.size()));
   if (length < dbf::kHeaderSize) return false;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
 
-  Header = dbf::DecodeHeader(reinterpret_cast<const uint8_t*>(ReadFrom(*file, 0, dbf::kHeaderSize).data()));
+  // HeaderLength is not trusted to count the columns: see
+  // doc/table_format.md. A file at least as long as the read scans as its
+  // true length would, the scan never going past the block that would
+  // take the count past 255.
+  const int limit = dbf::kMaxColumns - ColumnCount;
+  const dbf::ColumnScan scan = dbf::ScanColumns(data + dbf::kHeaderSize, length, limit);
+  if (scan.Overflow) throw std::overflow_error("table has more than 255 columns");
 
-  // HeaderLength is not trusted to count the columns: descriptors are read
-  // until the terminator block, or until fewer than a block and a byte
-  // remain. See doc/table_format.md.
-  int64_t position = dbf::kHeaderSize;
-  do {
-    const std::string block = ReadFrom(*file, position, dbf::kDescriptorSize);
-    position += dbf::kDescriptorSize;
-    Columns[ColumnCount] = dbf::DecodeColumn(reinterpret_cast<const uint8_t*>(block.data()));
-    if (static_cast<uint8_t>(block[0]) == dbf::kTerminator) break;
-    if (ColumnCount == dbf::kMaxColumns) throw std::overflow_error("table has more than 255 columns");
-    ++ColumnCount;
-  } while (length - position >= dbf::kDescriptorSize + 1);
-
+  // Only an open that succeeds changes the object. The last block read,
+  // the terminator's among them, fills the slot after the last column.
+  Header = dbf::DecodeHeader(data);
+  for (int block = 0; block < scan.Blocks; ++block) {
+    Columns[static_cast<size_t>(ColumnCount + block)] =
+        dbf::DecodeColumn(data + dbf::kHeaderSize + block * dbf::kDescriptorSize);
+  }
+  ColumnCount = static_cast<uint8_t>(ColumnCount + scan.Columns);
   FileNumber = std::move(file);
   OpenFlag = true;
   CurrentFileName = FileName;
@@ -101,9 +122,12 @@ void KVDBF::CloseDBF() {
   OpenFile();
   StampDate();
   WriteHeader();
-  FileNumber.reset();
+  // The object is closed from here on, whatever the close reports: the
+  // file is given up either way.
+  std::unique_ptr<platform::File> file = std::move(FileNumber);
   CurrentFileName.clear();
   OpenFlag = false;
+  file->Close();
 }
 
 bool KVDBF::IsDbfOpen() const { return OpenFlag; }

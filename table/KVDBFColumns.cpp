@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "../platform/Platform.h"
 #include "Format.h"
 #include "KVDBF.h"
+#include "Platform.h"
 #include "TextCodec.h"
 
 namespace {
@@ -75,7 +75,7 @@ bool KVDBF::CreateDBF(const std::wstring& FileName) {
   Header.LanguageDriver = dbf::kLanguageDriver;
 
   try {
-    FileNumber = platform::Files().Open(FileName, platform::OpenMode::kCreate);
+    FileNumber = platform::CurrentEnv().Open(FileName, platform::OpenMode::kCreate);
     // Header, descriptors, terminator and end marker in one write; a longer
     // file keeps its bytes beyond the end marker.
     std::string bytes(static_cast<size_t>(Header.HeaderLength) + 1, '\0');

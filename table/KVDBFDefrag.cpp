@@ -15,10 +15,11 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
 
-#include "../platform/Platform.h"
 #include "Format.h"
 #include "KVDBF.h"
+#include "Platform.h"
 
 namespace {
 
@@ -75,8 +76,12 @@ void KVDBF::Defrag() {
   WriteRecordCount(static_cast<int32_t>(live));
   const int64_t end = first + live * length;
   WriteAt(end, std::string(1, static_cast<char>(dbf::kEndMarker)));
-  if (!platform::Files().SetLength(CurrentFileName, static_cast<uint64_t>(end + 1))) {
-    platform::ShowCriticalMessage(L"KVDBF", L"Cannot set EOF\rCreateFile failed!");
+  // Shortened through the file held open, never by name: another program
+  // may have renamed the table and put a file of its own under that name.
+  try {
+    OpenFile().Truncate(static_cast<uint64_t>(end + 1));
+  } catch (const std::system_error&) {
+    platform::CurrentEnv().ShowCriticalMessage(L"KVDBF", L"Cannot set EOF\rCreateFile failed!");
   }
 }
 

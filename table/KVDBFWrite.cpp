@@ -36,17 +36,19 @@ std::string FitToWidth(const std::wstring& text, size_t width, bool use_oem) {
 bool KVDBF::AddRow(const std::wstring& RowCols, bool UseOEM) {
   // Without a file this is a file error, whatever the header holds.
   const int64_t file_length = FileLength();
+  // Every refusal is decided before the record is built.
   // A record shorter than its flag byte cannot be appended.
   if (Header.RecordLength < 1) return false;
+  if (Header.RecordCount < 0) throw std::invalid_argument("the table's record count is negative");
   if (Header.RecordCount == std::numeric_limits<int32_t>::max()) {
     throw std::overflow_error("the table's record count would overflow");
   }
+  const int64_t end = EndPosition();
+  if (file_length < end + 1) return false;
+
   std::string record(1, static_cast<char>(dbf::kLiveFlag));
   record += FitToWidth(RowCols, static_cast<size_t>(DataLength()), UseOEM);
   record += static_cast<char>(dbf::kEndMarker);
-
-  const int64_t end = EndPosition();
-  if (file_length < end + 1) return false;
   WriteAt(end, record);
   ++Header.RecordCount;
   WriteHeader();
@@ -59,6 +61,7 @@ bool KVDBF::AddEmptyRows(int32_t Count) {
   // Without a file this is a file error, whatever the header holds.
   const int64_t file_length = FileLength();
   if (Header.RecordLength < 1) return false;
+  if (Header.RecordCount < 0) throw std::invalid_argument("the table's record count is negative");
   const int64_t total = int64_t{Count} * Header.RecordLength;
   if (total > std::numeric_limits<int32_t>::max()) {
     throw std::overflow_error("the blank records do not fit a signed 32-bit size");
@@ -93,7 +96,12 @@ void KVDBF::ReplaceRowCols(const std::vector<std::wstring>& ColumnsArray, int32_
   // The cells are contiguous from the data start, so they go out as one
   // write; columns past the end of ColumnsArray are not part of it.
   const size_t count = std::min(ColumnsArray.size(), size_t{ColumnCount});
+  int64_t width = 0;
+  for (size_t i = 0; i < count; ++i) width += Columns[i].Length;
+  if (width == 0) return;
+  RequireInRecord(width);
   std::string cells;
+  cells.reserve(static_cast<size_t>(width));
   for (size_t i = 0; i < count; ++i) {
     std::string cell = dbf::ToAnsi(ColumnsArray[i]);
     cell.resize(Columns[i].Length, '\0');
@@ -102,7 +110,6 @@ void KVDBF::ReplaceRowCols(const std::vector<std::wstring>& ColumnsArray, int32_
     if (UseOEM) dbf::AnsiToOemInPlace(cell);
     cells += cell;
   }
-  if (cells.empty()) return;
   WriteAt(RecordStart(RowNumber) + 1, cells);
 }
 
@@ -111,6 +118,7 @@ void KVDBF::ReplaceColumn(int32_t RowNumber, int32_t ColNumber, const std::wstri
   const DbfColumn& column = Columns[static_cast<size_t>(ColNumber - 1)];
   // A cell of width 0 holds no bytes, so there is nothing to write.
   if (column.Length == 0) return;
+  RequireInRecord(CellStart(RowNumber, ColNumber) + column.Length - RecordStart(RowNumber) - 1);
 
   std::wstring padded = Value;
   if (padded.size() < column.Length) {
@@ -120,6 +128,10 @@ void KVDBF::ReplaceColumn(int32_t RowNumber, int32_t ColNumber, const std::wstri
   std::string cell = dbf::EncodeText(padded, UseOEM);
   cell.resize(column.Length, '\0');
   WriteAt(CellStart(RowNumber, ColNumber), cell);
+}
+
+void KVDBF::RequireInRecord(int64_t Width) const {
+  if (Width > DataLength()) throw std::out_of_range("the cells end beyond their record");
 }
 
 void KVDBF::DeleteRow(int32_t RowNumber, bool DeleteFlag) {

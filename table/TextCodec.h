@@ -22,9 +22,6 @@ std::wstring FromAnsi(std::string_view bytes);
 void AnsiToOemInPlace(std::string& bytes);
 void OemToAnsiInPlace(std::string& bytes);
 
-// Bytes of the file to text: OEM to ANSI when use_oem, then ANSI to Unicode.
-std::wstring DecodeText(std::string bytes, bool use_oem);
-
 // Text to bytes of the file: Unicode to ANSI, then ANSI to OEM when use_oem.
 std::string EncodeText(std::wstring_view text, bool use_oem);
 

@@ -3,24 +3,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "../app/MdlGlobal.h"
-#include "../platform/Platform.h"
-#include "../table/Format.h"
 #include "FaultInjection.h"
+#include "Format.h"
+#include "MdlGlobal.h"
+#include "Platform.h"
+#include "Process.h"
 #include "RunProgram.h"
+#include "TestEnv.h"
 #include "TestSupport.h"
 
 namespace {
 
 using testing_support::BuildTable;
 using testing_support::Bytes;
-using testing_support::FaultyFileSystem;
+using testing_support::FaultyEnv;
 using testing_support::FileCall;
 using testing_support::MessageRecorder;
 using testing_support::ReadFile;
@@ -51,14 +51,22 @@ class BatchCheckTest : public ::testing::Test {
   TempDir dir_;
 };
 
+// The table's bytes with the date of day stamped in.
+Bytes Stamped(Bytes bytes, const platform::Date& day) {
+  const auto date = dbf::DateBytes(day.Year, day.Month, day.Day);
+  bytes.replace(1, 3, reinterpret_cast<const char*>(date.data()), 3);
+  return bytes;
+}
+
 TEST_F(BatchCheckTest, OpensTheTableAndStampsItsDate) {
-  Bytes before = ReadFile(table());
+  const Bytes before = ReadFile(table());
+  // The program reads the clock itself: the run may cross midnight.
+  const platform::Date day_before = platform::NativeEnv().LocalDate();
   EXPECT_EQ("1", Check({"check", table().string()}));
+  const platform::Date day_after = platform::NativeEnv().LocalDate();
   const Bytes after = ReadFile(table());
-  const platform::Date today = platform::LocalDate();
-  const auto date = dbf::DateBytes(today.Year, today.Month, today.Day);
-  before.replace(1, 3, reinterpret_cast<const char*>(date.data()), 3);
-  EXPECT_EQ(before, after);
+  EXPECT_TRUE(after == Stamped(before, day_before) || after == Stamped(before, day_after))
+      << ::testing::PrintToString(after);
 }
 
 TEST_F(BatchCheckTest, CommandLines) {
@@ -106,60 +114,6 @@ TEST_F(BatchCheckTest, UnwritableFlagIsReported) {
   EXPECT_EQ("Err<0>: Ошибка записи флага <0>\n", result.standard_error);
 }
 
-#ifdef ZENTROVA_WINDOW_MODULE
-// Sets an environment variable for the programs the test starts, and puts
-// back what was there before.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-// With the window module beside the program and a display named, a batch
-// check still loads nothing of the window toolkit: the dynamic loader's
-// account of the libraries it loads names none of Qt's.
-TEST_F(BatchCheckTest, LoadsNoWindowToolkit) {
-  std::filesystem::copy_file(ZENTROVA_WINDOW_MODULE, dir_ / "zentrova_window.so");
-  const ScopedEnv display("DISPLAY", ":0");
-  const ScopedEnv loader_account("LD_DEBUG", "libs");
-  const auto result = RunProgram(program(), {"check", table().string()});
-  EXPECT_EQ(0, result.exit_code);
-  EXPECT_EQ("1", ReadFile(flag()));
-  // The account is there: it names the C library the program does load.
-  EXPECT_NE(std::string::npos, result.standard_error.find("libc.so"));
-  EXPECT_EQ(std::string::npos, result.standard_error.find("libQt6"));
-  EXPECT_EQ(std::string::npos, result.standard_error.find("zentrova_window"));
-}
-
-// A display that is named but cannot be reached: the message box cannot be
-// shown, and the message goes to standard error instead.
-TEST_F(BatchCheckTest, UnreachableDisplayReportsOnStandardError) {
-  std::filesystem::copy_file(ZENTROVA_WINDOW_MODULE, dir_ / "zentrova_window.so");
-  std::filesystem::create_directory(flag());
-  const ScopedEnv display("DISPLAY", "unix:/nonexistent-display");
-  const ScopedEnv platform_plugin("QT_QPA_PLATFORM", "xcb");
-  const auto result = RunProgram(program(), {"check", table().string()});
-  EXPECT_EQ(0, result.exit_code);
-  EXPECT_NE(std::string::npos, result.standard_error.find("Err<0>: Ошибка записи флага <0>\n"))
-      << result.standard_error;
-}
-#endif
-
 TEST(BatchCheckInProcessTest, TableThatCannotBeOpenedGivesZero) {
   TempDir dir;
   WriteFile(dir / "t.dbf", BuildTable({{{"NAME", 'C', 20}}, {}}));
@@ -169,7 +123,7 @@ TEST(BatchCheckInProcessTest, TableThatCannotBeOpenedGivesZero) {
       {
         // The check opens the table before the flag: the table is refused,
         // as one the platform will not open for writing.
-        FaultyFileSystem files;
+        FaultyEnv files;
         files.Inject({FileCall::kOpen, 1});
         MdlGlobal::CommandLineText = L"check " + testing_support::Wide(dir / "t.dbf");
         MdlGlobal::RunBatchCheck();
@@ -181,7 +135,7 @@ TEST(BatchCheckInProcessTest, TableThatCannotBeOpenedGivesZero) {
 
 TEST(BatchCheckInProcessTest, UnwritableFlagShowsTheMessage) {
   // The flag is the only file opened: every open fails.
-  FaultyFileSystem files;
+  FaultyEnv files;
   files.Inject({.call = FileCall::kOpen, .n = 1, .lasting = true});
   MessageRecorder recorder;
   MdlGlobal::WriteFlagOk();

@@ -6,31 +6,25 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "../platform/Platform.h"
-#include "../table/Format.h"
 #include "FaultInjection.h"
 #include "KVDBF.h"
+#include "TestEnv.h"
 #include "TestSupport.h"
 
 namespace {
 
 using testing_support::BuildTable;
 using testing_support::Bytes;
-using testing_support::FaultyFileSystem;
+using testing_support::FaultyEnv;
 using testing_support::FileCall;
 using testing_support::Fixed16At;
+using testing_support::FixedDateBytes;
+using testing_support::FixedDateEnv;
 using testing_support::ReadFile;
 using testing_support::TableLayout;
 using testing_support::TempDir;
 using testing_support::Wide;
 using testing_support::WriteFile;
-
-// The bytes a created table carries in its header's date.
-Bytes TodayBytes() {
-  const platform::Date today = platform::LocalDate();
-  const auto date = dbf::DateBytes(today.Year, today.Month, today.Day);
-  return Bytes(date.begin(), date.end());
-}
 
 // The 32-byte descriptor of column c (from 1) in the file's bytes.
 Bytes Descriptor(const Bytes& file, int c) { return file.substr(32 * static_cast<size_t>(c), 32); }
@@ -96,6 +90,7 @@ TEST(CreateTest, ValuesThatDoNotFitAByteAreOverflowErrors) {
 }
 
 TEST(CreateTest, TwoColumnsMakeTheWholeFile) {
+  FixedDateEnv today;
   TempDir dir;
   KVDBF table;
   ASSERT_TRUE(table.AddColumn(L"NAME", 'C', 10));
@@ -107,7 +102,7 @@ TEST(CreateTest, TwoColumnsMakeTheWholeFile) {
   EXPECT_EQ(2, table.ColumnsCount());
 
   Bytes expected = BuildTable({{{"NAME", 'C', 10, 0, ' '}, {"AGE", 'N', 5, 2, ' '}}, {}});
-  expected.replace(1, 3, TodayBytes());
+  expected.replace(1, 3, FixedDateBytes());
   const Bytes file = ReadFile(dir / "t.dbf");
   ASSERT_EQ(98u, file.size());
   EXPECT_EQ(expected, file);
@@ -273,7 +268,7 @@ TEST(CreateTest, FileErrorsGiveFalseAndHoldNoFile) {
   std::filesystem::remove(dir / "t.dbf");
 
   // Every write failing shows what a failed creation leaves.
-  FaultyFileSystem files;
+  FaultyEnv files;
   files.Inject({.call = FileCall::kWrite, .n = 1, .lasting = true});
   EXPECT_FALSE(table.CreateDBF(Wide(dir / "t.dbf")));
   EXPECT_TRUE(files.Failed());

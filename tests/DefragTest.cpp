@@ -11,6 +11,7 @@
 
 #include "FaultInjection.h"
 #include "KVDBF.h"
+#include "TestEnv.h"
 #include "TestSupport.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 using testing_support::BuildTable;
 using testing_support::Bytes;
 using testing_support::ColumnLayout;
-using testing_support::FaultyFileSystem;
+using testing_support::FaultyEnv;
 using testing_support::FileCall;
 using testing_support::Fixed32At;
 using testing_support::Message;
@@ -248,8 +249,8 @@ TEST(DefragTest, ShorteningFailureShowsTheMessageAndKeepsTheLength) {
   const Bytes original = BuildTable(layout) + "tail";
   const Bytes compacted = Compacted(layout);
   // The file system cannot shorten files.
-  FaultyFileSystem files;
-  files.Inject({.call = FileCall::kSetLength, .n = 1, .lasting = true});
+  FaultyEnv files;
+  files.Inject({.call = FileCall::kTruncate, .n = 1, .lasting = true});
   MessageRecorder recorder;
   int32_t rows = -1;
   const Bytes after = Defragged(original, &rows);
@@ -270,7 +271,7 @@ TEST(DefragTest, AFailedWriteLosesNoLiveRecord) {
 
   bool succeeded = false;
   for (int failing = 1; !succeeded && failing < 20; ++failing) {
-    FaultyFileSystem files;
+    FaultyEnv files;
     files.Inject({FileCall::kWrite, failing});
     MessageRecorder recorder;
     TempDir dir;

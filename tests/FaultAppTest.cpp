@@ -10,24 +10,21 @@
 #include <filesystem>
 #include <vector>
 
-#include "../app/Frm1.h"
-#include "../app/MdlDlg.h"
-#include "../app/MdlGlobal.h"
-#include "../app/Texts.h"
-#include "../platform/Platform.h"
 #include "FaultInjection.h"
+#include "Frm1.h"
 #include "KVDBF.h"
+#include "MdlGlobal.h"
+#include "Process.h"
+#include "TestEnv.h"
 #include "TestSupport.h"
-
-// The window's check never opens the dialog.
-std::wstring MdlDlg::ShowOpenDialog(const std::wstring&) { return L""; }
+#include "Texts.h"
 
 namespace {
 
 using testing_support::BuildTable;
 using testing_support::Bytes;
 using testing_support::Fault;
-using testing_support::FaultyFileSystem;
+using testing_support::FaultyEnv;
 using testing_support::FileCall;
 using testing_support::MessageRecorder;
 using testing_support::ReadFile;
@@ -37,7 +34,7 @@ using testing_support::WriteFile;
 
 // The faults that hit the table while it is opened and closed once.
 std::vector<Fault> TableFaults(const std::filesystem::path& table) {
-  FaultyFileSystem files;
+  FaultyEnv files;
   files.Record();
   KVDBF object;
   EXPECT_TRUE(object.OpenDBF(Wide(table)));
@@ -59,16 +56,17 @@ TEST(FaultAppTest, BatchCheckWritesZeroOnEveryFailure) {
   const auto flag = std::filesystem::path(platform::ProgramFolder()) / "flag";
 
   std::vector<Fault> faults = TableFaults(dir / "t.dbf");
-  // The table takes the first open and the first write; the second of each
-  // is the flag's "1", which then gives way to "0".
+  // The table takes the first open, write and close; the second of each is
+  // the flag's "1", which then gives way to "0".
   faults.push_back({FileCall::kOpen, 2});
   faults.push_back({FileCall::kWrite, 2});
+  faults.push_back({FileCall::kClose, 2});
   for (const Fault& fault : faults) {
     WriteFile(dir / "t.dbf", original);
     std::filesystem::remove(flag);
     EXPECT_EXIT(
         {
-          FaultyFileSystem files;
+          FaultyEnv files;
           files.Inject(fault);
           MdlGlobal::CommandLineText = L"check " + Wide(dir / "t.dbf");
           MdlGlobal::RunBatchCheck();
@@ -107,7 +105,7 @@ TEST(FaultAppTest, WindowCheckShowsTheInternalError) {
     form.report = L"the report before";
     MessageRecorder recorder;
     {
-      FaultyFileSystem files;
+      FaultyEnv files;
       files.Inject(fault);
       MdlGlobal::ShowTableInfo();
       EXPECT_TRUE(files.Failed()) << fault.Name();
@@ -117,7 +115,8 @@ TEST(FaultAppTest, WindowCheckShowsTheInternalError) {
     EXPECT_EQ(L"Внутренняя ошибка открытия", recorder.messages()[0].text) << fault.Name();
     // A failure while opening leaves the report box alone; one while closing
     // comes after the whole report was written.
-    EXPECT_EQ(fault.call == FileCall::kWrite ? full_report : L"the report before", form.report) << fault.Name();
+    const bool closing = fault.call == FileCall::kWrite || fault.call == FileCall::kClose;
+    EXPECT_EQ(closing ? full_report : L"the report before", form.report) << fault.Name();
     // The object of the failed check stays until the next check.
     EXPECT_NE(nullptr, MdlGlobal::Table) << fault.Name();
     EXPECT_EQ(original.substr(4), ReadFile(dir / "t.dbf").substr(4)) << fault.Name();

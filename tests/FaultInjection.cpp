@@ -10,8 +10,8 @@ std::system_error InjectedError(const char* what) {
   return std::system_error(std::make_error_code(std::errc::io_error), std::string("injected failure: ") + what);
 }
 
-constexpr FileCall kAllCalls[] = {FileCall::kOpen, FileCall::kRead, FileCall::kWrite, FileCall::kLength,
-                                  FileCall::kSetLength};
+constexpr FileCall kAllCalls[] = {FileCall::kOpen,   FileCall::kRead,     FileCall::kWrite,
+                                  FileCall::kLength, FileCall::kTruncate, FileCall::kClose};
 
 const char* CallName(FileCall call) {
   switch (call) {
@@ -23,8 +23,10 @@ const char* CallName(FileCall call) {
       return "WriteAt";
     case FileCall::kLength:
       return "Length";
-    case FileCall::kSetLength:
-      return "SetLength";
+    case FileCall::kTruncate:
+      return "Truncate";
+    case FileCall::kClose:
+      return "Close";
   }
   return "?";
 }
@@ -38,9 +40,9 @@ std::string Fault::Name() const {
   return name;
 }
 
-class FaultyFileSystem::FaultyFile final : public platform::File {
+class FaultyEnv::FaultyFile final : public platform::File {
  public:
-  FaultyFile(FaultyFileSystem& fs, std::unique_ptr<platform::File> file) : fs_(fs), file_(std::move(file)) {}
+  FaultyFile(FaultyEnv& fs, std::unique_ptr<platform::File> file) : fs_(fs), file_(std::move(file)) {}
 
   size_t ReadAt(uint64_t offset, char* data, size_t count) override {
     if (fs_.Hit(FileCall::kRead)) throw InjectedError("read");
@@ -65,29 +67,36 @@ class FaultyFileSystem::FaultyFile final : public platform::File {
     return file_->Length();
   }
 
+  void Truncate(uint64_t length) override {
+    if (fs_.Hit(FileCall::kTruncate)) throw InjectedError("truncate");
+    file_->Truncate(length);
+  }
+
+  void Close() override {
+    const bool fail = fs_.Hit(FileCall::kClose);
+    file_->Close();
+    if (fail) throw InjectedError("close");
+  }
+
  private:
-  FaultyFileSystem& fs_;
+  FaultyEnv& fs_;
   std::unique_ptr<platform::File> file_;
 };
 
-FaultyFileSystem::FaultyFileSystem() { platform::SetFileSystemForTesting(this); }
-
-FaultyFileSystem::~FaultyFileSystem() { platform::SetFileSystemForTesting(nullptr); }
-
-void FaultyFileSystem::Inject(const Fault& fault) {
+void FaultyEnv::Inject(const Fault& fault) {
   counts_.fill(0);
   writes_.clear();
   failed_ = false;
   fault_ = fault;
 }
 
-void FaultyFileSystem::Record() { Inject({FileCall::kOpen, 0}); }
+void FaultyEnv::Record() { Inject({FileCall::kOpen, 0}); }
 
-void FaultyFileSystem::Heal() { fault_.n = 0; }
+void FaultyEnv::Heal() { fault_.n = 0; }
 
-int FaultyFileSystem::Count(FileCall call) const { return counts_[static_cast<size_t>(call)]; }
+int FaultyEnv::Count(FileCall call) const { return counts_[static_cast<size_t>(call)]; }
 
-std::vector<Fault> FaultyFileSystem::EveryFault() const {
+std::vector<Fault> FaultyEnv::EveryFault() const {
   std::vector<Fault> faults;
   for (FileCall call : kAllCalls) {
     for (int n = 1; n <= Count(call); ++n) faults.push_back({call, n});
@@ -101,7 +110,7 @@ std::vector<Fault> FaultyFileSystem::EveryFault() const {
   return faults;
 }
 
-bool FaultyFileSystem::Hit(FileCall call) {
+bool FaultyEnv::Hit(FileCall call) {
   const int n = ++counts_[static_cast<size_t>(call)];
   const bool hit = fault_.n > 0 && call == fault_.call && (n == fault_.n || (fault_.lasting && n > fault_.n));
   if (!hit) return false;
@@ -109,20 +118,9 @@ bool FaultyFileSystem::Hit(FileCall call) {
   return true;
 }
 
-std::unique_ptr<platform::File> FaultyFileSystem::Open(const std::wstring& path, platform::OpenMode mode) {
+std::unique_ptr<platform::File> FaultyEnv::Open(const std::wstring& path, platform::OpenMode mode) {
   if (Hit(FileCall::kOpen)) throw InjectedError("open");
-  return std::make_unique<FaultyFile>(*this, platform::NativeFileSystem().Open(path, mode));
-}
-
-bool FaultyFileSystem::IsNormalFile(const std::wstring& path) {
-  return platform::NativeFileSystem().IsNormalFile(path);
-}
-
-bool FaultyFileSystem::PathExists(const std::wstring& path) { return platform::NativeFileSystem().PathExists(path); }
-
-bool FaultyFileSystem::SetLength(const std::wstring& path, uint64_t length) {
-  if (Hit(FileCall::kSetLength)) return false;
-  return platform::NativeFileSystem().SetLength(path, length);
+  return std::make_unique<FaultyFile>(*this, Target().Open(path, mode));
 }
 
 }  // namespace testing_support

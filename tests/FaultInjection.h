@@ -1,5 +1,5 @@
-// An error-injecting wrapper around the platform's file system: every call
-// goes to the real files, except the one chosen to fail.
+// An error-injecting env: every call goes to the real files, except the
+// one chosen to fail.
 
 #ifndef ZENTROVA_TESTS_FAULTINJECTION_H_
 #define ZENTROVA_TESTS_FAULTINJECTION_H_
@@ -11,19 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "../platform/Platform.h"
+#include "Platform.h"
 
 namespace testing_support {
 
 // The calls that can be made to fail. Each kind is counted on its own,
 // from 1, across every file the wrapper opened.
-enum class FileCall { kOpen, kRead, kWrite, kLength, kSetLength };
+enum class FileCall { kOpen, kRead, kWrite, kLength, kTruncate, kClose };
 
 // One failure: the nth call of a kind fails, and with lasting set every
-// later call of that kind as well. An Open, ReadAt, WriteAt or Length
-// throws std::system_error (EIO); a SetLength returns false. A short write
-// first writes its first short_write bytes to the file, as a write that
-// runs out of space does.
+// later call of that kind as well. The failing call throws
+// std::system_error (EIO); a failing Close closes the real file first, as
+// the system does when it reports an error at closing. A short write first
+// writes its first short_write bytes to the file, as a write that runs out
+// of space does.
 struct Fault {
   FileCall call;
   int n;                 // counts from 1
@@ -38,16 +39,11 @@ struct WriteRecord {
   std::string bytes;
 };
 
-// Passes every call to the platform's own file system and files and fails
-// the chosen one. Installs itself as platform::Files() for its lifetime;
-// files it opened must not outlive it.
-class FaultyFileSystem final : public platform::FileSystem {
+// Passes every call to the env it wraps, and to the files that env opens,
+// and fails the chosen one. It is the env in use for its lifetime (see
+// platform::EnvWrapper); files it opened must not outlive it.
+class FaultyEnv final : public platform::EnvWrapper {
  public:
-  FaultyFileSystem();
-  ~FaultyFileSystem() override;
-  FaultyFileSystem(const FaultyFileSystem&) = delete;
-  FaultyFileSystem& operator=(const FaultyFileSystem&) = delete;
-
   // Fails the given call from now on (counting the calls afresh), or none.
   void Inject(const Fault& fault);
   void Record();
@@ -72,9 +68,6 @@ class FaultyFileSystem final : public platform::FileSystem {
   std::vector<Fault> EveryFault() const;
 
   std::unique_ptr<platform::File> Open(const std::wstring& path, platform::OpenMode mode) override;
-  bool IsNormalFile(const std::wstring& path) override;
-  bool PathExists(const std::wstring& path) override;
-  bool SetLength(const std::wstring& path, uint64_t length) override;
 
  private:
   class FaultyFile;
@@ -82,7 +75,7 @@ class FaultyFileSystem final : public platform::FileSystem {
   // Counts the call; true when it is the one to fail.
   bool Hit(FileCall call);
 
-  std::array<int, 5> counts_{};
+  std::array<int, 6> counts_{};
   Fault fault_{FileCall::kOpen, 0};
   bool failed_ = false;
   std::vector<WriteRecord> writes_;

@@ -13,6 +13,7 @@
 
 #include "FaultInjection.h"
 #include "KVDBF.h"
+#include "TestEnv.h"
 #include "TestSupport.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 using testing_support::BuildTable;
 using testing_support::Bytes;
 using testing_support::Fault;
-using testing_support::FaultyFileSystem;
+using testing_support::FaultyEnv;
 using testing_support::FileCall;
 using testing_support::Fixed32At;
 using testing_support::MessageRecorder;
@@ -72,7 +73,7 @@ class FaultWriteTest : public ::testing::Test {
 
   TempDir dir_;
   Bytes original_;
-  FaultyFileSystem files_;
+  FaultyEnv files_;
 };
 
 TEST_F(FaultWriteTest, CreateReportsEveryFailureAsFalse) {
@@ -226,7 +227,7 @@ TEST_F(FaultDefragTest, EveryLiveRecordSurvivesAFailurePartWay) {
     KVDBF table;
     ASSERT_TRUE(table.OpenDBF(Wide(path()))) << fault.Name();
     files_.Inject(fault);
-    if (fault.call == FileCall::kSetLength) {
+    if (fault.call == FileCall::kTruncate) {
       // The shortening alone failing is reported by the class itself.
       table.Defrag();
       ASSERT_EQ(1u, recorder.messages().size()) << fault.Name();

@@ -4,8 +4,9 @@
 
 #include <cstring>
 #include <numeric>
+#include <vector>
 
-#include "../table/Format.h"
+#include "Format.h"
 
 namespace {
 
@@ -59,6 +60,41 @@ TEST(FormatTest, DateBytes) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.bytes, dbf::DateBytes(c.year, c.month, c.day)) << c.year;
+  }
+}
+
+TEST(FormatTest, ColumnScan) {
+  struct Case {
+    const char* name;
+    int64_t file_length;
+    int limit;
+    int terminator_block;  // the block whose first byte is 0x0D; -1 for none
+    int64_t area;          // DescriptorAreaSize
+    int blocks, columns;
+    bool terminated, overflow;
+  };
+  const Case cases[] = {
+      {"only the header: one block beyond the end is read", 32, 255, -1, 32, 1, 1, false, false},
+      {"the terminator right after the header", 33, 255, 0, 32, 1, 0, true, false},
+      {"two columns and no records: the length test stops the scan", 97, 255, 2, 64, 2, 2, false, false},
+      {"two columns and a short record: still the length test", 107, 255, 2, 64, 2, 2, false, false},
+      {"two columns, then the terminator", 200, 255, 2, 160, 3, 2, true, false},
+      {"one block and one byte left after the first block", 97, 255, -1, 64, 2, 2, false, false},
+      {"one byte short of that", 96, 255, -1, 32, 1, 1, false, false},
+      {"a column past the limit", 200, 1, -1, 64, 2, 1, false, true},
+      {"the terminator at the limit is no overflow", 200, 1, 1, 64, 2, 1, true, false},
+      {"no room left, the terminator first", 200, 0, 0, 32, 1, 0, true, false},
+      {"a long file: at most a block past the limit", 1 << 20, 255, -1, 256 * 32, 256, 255, false, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.area, dbf::DescriptorAreaSize(c.file_length, c.limit)) << c.name;
+    std::vector<uint8_t> area(static_cast<size_t>(c.area), 'A');
+    if (c.terminator_block >= 0 && c.terminator_block * 32 < c.area) area[c.terminator_block * 32] = dbf::kTerminator;
+    const dbf::ColumnScan scan = dbf::ScanColumns(area.data(), c.file_length, c.limit);
+    EXPECT_EQ(c.blocks, scan.Blocks) << c.name;
+    EXPECT_EQ(c.columns, scan.Columns) << c.name;
+    EXPECT_EQ(c.terminated, scan.Terminated) << c.name;
+    EXPECT_EQ(c.overflow, scan.Overflow) << c.name;
   }
 }
 

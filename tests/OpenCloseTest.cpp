@@ -6,9 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "../platform/Platform.h"
-#include "../table/Format.h"
 #include "KVDBF.h"
+#include "TestEnv.h"
 #include "TestSupport.h"
 
 namespace {
@@ -16,6 +15,8 @@ namespace {
 using testing_support::BuildTable;
 using testing_support::Bytes;
 using testing_support::ColumnLayout;
+using testing_support::FixedDateBytes;
+using testing_support::FixedDateEnv;
 using testing_support::ReadFile;
 using testing_support::TableLayout;
 using testing_support::TempDir;
@@ -53,6 +54,7 @@ TEST(OpenCloseTest, ColumnLocatingRule) {
       {"one descriptor cut short", BlocksOnly(1).substr(0, 40), 1},
       {"32 bytes: the first block lies beyond the end and reads as zeros", BlocksOnly(1).substr(0, 32), 1},
       {"255 columns", BuildTable({Columns(255), {}}), 255},
+      {"32 + 32n bytes without terminator, n = 256: the last block is never read", BlocksOnly(256), 255},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -98,6 +100,7 @@ TEST(OpenCloseTest, RefusesWhatIsNotATable) {
 }
 
 TEST(OpenCloseTest, CloseChangesOnlyTheDate) {
+  FixedDateEnv today;
   TempDir dir;
   TableLayout layout{{{"NAME", 'C', 20}, {"AGE", 'N', 3}}, {" Ann                 42", "*Bob                 17"}};
   Bytes original = BuildTable(layout);
@@ -114,11 +117,7 @@ TEST(OpenCloseTest, CloseChangesOnlyTheDate) {
 
   const Bytes after = ReadFile(dir / "t.dbf");
   ASSERT_EQ(original.size(), after.size());
-  const platform::Date today = platform::LocalDate();
-  const auto date = dbf::DateBytes(today.Year, today.Month, today.Day);
-  EXPECT_EQ(date[0], static_cast<uint8_t>(after[1]));
-  EXPECT_EQ(date[1], static_cast<uint8_t>(after[2]));
-  EXPECT_EQ(date[2], static_cast<uint8_t>(after[3]));
+  EXPECT_EQ(FixedDateBytes(), after.substr(1, 3));
   EXPECT_EQ(original.substr(0, 1), after.substr(0, 1));
   EXPECT_EQ(original.substr(4), after.substr(4));
 
@@ -201,19 +200,70 @@ TEST(OpenCloseTest, SecondOpenWhileOpenIsRefused) {
 }
 
 TEST(OpenCloseTest, MoreThan255ColumnsIsAnError) {
+  struct Case {
+    const char* name;
+    int held;  // columns the object holds from an earlier table
+    Bytes bytes;
+    bool overflow;
+  };
+  const Case cases[] = {
+      {"256 columns", 0, BuildTable({Columns(256), {}}), true},
+      {"256 blocks and a byte: the 256th block is read", 0, BlocksOnly(256) + "x", true},
+      {"200 held and 56 columns", 200, BuildTable({Columns(56), {}}), true},
+      {"200 held and 56 blocks and a byte", 200, BlocksOnly(56) + "x", true},
+      {"200 held and 56 blocks: the last one is never read", 200, BlocksOnly(56), false},
+      {"200 held and 55 columns", 200, BuildTable({Columns(55), {}}), false},
+  };
   TempDir dir;
-  WriteFile(dir / "t.dbf", BuildTable({Columns(256), {}}));
-  KVDBF table;
-  EXPECT_THROW(table.OpenDBF(Wide(dir / "t.dbf")), std::overflow_error);
-  EXPECT_FALSE(table.IsDbfOpen());
+  for (const Case& c : cases) {
+    KVDBF table;
+    if (c.held > 0) {
+      WriteFile(dir / "held.dbf", BuildTable({Columns(c.held), {}}));
+      ASSERT_TRUE(table.OpenDBF(Wide(dir / "held.dbf"))) << c.name;
+      table.CloseDBF();
+    }
+    WriteFile(dir / "t.dbf", c.bytes);
+    if (c.overflow) {
+      EXPECT_THROW(table.OpenDBF(Wide(dir / "t.dbf")), std::overflow_error) << c.name;
+      EXPECT_FALSE(table.IsDbfOpen()) << c.name;
+      EXPECT_EQ(c.held, table.ColumnsCount()) << c.name;
+    } else {
+      EXPECT_TRUE(table.OpenDBF(Wide(dir / "t.dbf"))) << c.name;
+      EXPECT_EQ(255, table.ColumnsCount()) << c.name;
+    }
+  }
+}
 
-  // Columns the object already holds count too.
-  WriteFile(dir / "a.dbf", BuildTable({Columns(200), {}}));
-  WriteFile(dir / "b.dbf", BuildTable({Columns(56), {}}));
-  KVDBF two;
-  ASSERT_TRUE(two.OpenDBF(Wide(dir / "a.dbf")));
-  two.CloseDBF();
-  EXPECT_THROW(two.OpenDBF(Wide(dir / "b.dbf")), std::overflow_error);
+TEST(OpenCloseTest, RefusedOrFailedOpenChangesNothing) {
+  TempDir dir;
+  // The object holds two columns and a header that claims 3 records.
+  WriteFile(dir / "held.dbf", BuildTable({{{"NAME", 'C', 4}, {"AGE", 'N', 3}}, {" Ann 42", " Bob 17", " Cid  5"}}));
+  Bytes too_many = BuildTable({Columns(256), {}});
+  testing_support::PutFixed32(too_many, 4, 7);
+  Bytes short_file = BuildTable({Columns(1), {}}).substr(0, 31);
+  testing_support::PutFixed32(short_file, 4, 9);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool overflow;  // refused with std::overflow_error, else with false
+  };
+  const Case cases[] = {{"more than 255 columns", too_many, true}, {"shorter than 32 bytes", short_file, false}};
+  for (const Case& c : cases) {
+    KVDBF table;
+    ASSERT_TRUE(table.OpenDBF(Wide(dir / "held.dbf"))) << c.name;
+    table.CloseDBF();
+    WriteFile(dir / "t.dbf", c.bytes);
+    if (c.overflow) {
+      EXPECT_THROW(table.OpenDBF(Wide(dir / "t.dbf")), std::overflow_error) << c.name;
+    } else {
+      EXPECT_FALSE(table.OpenDBF(Wide(dir / "t.dbf"))) << c.name;
+    }
+    EXPECT_FALSE(table.IsDbfOpen()) << c.name;
+    EXPECT_EQ(2, table.ColumnsCount()) << c.name;
+    EXPECT_EQ(3, table.RowsCount()) << c.name;
+    EXPECT_EQ(L"AGE", table.GetColName(2).substr(0, 3)) << c.name;
+    EXPECT_EQ(L"", table.GetColName(3)) << c.name;
+  }
 }
 
 }  // namespace

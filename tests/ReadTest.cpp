@@ -87,6 +87,40 @@ TEST(ReadTest, OemConversionIsOnByDefaultAndStopsAtTheFirstZero) {
   EXPECT_EQ(L"Ая", t.table.GetColumn(2, 2));
 }
 
+TEST(ReadTest, CellsFromTheRecordsFirstZeroOnAreNotOemConverted) {
+  // CP866 0x80 is 'А'; Windows-1251 reads it as 'Ђ'.
+  struct Case {
+    const char* name;
+    Bytes record;
+    Cells cells;
+    std::wstring row;
+  };
+  const Case cases[] = {
+      {"no zero", " \x80\x81\x82\x83\x84\x85"s, {L"АБ", L"ВГ", L"ДЕ"}, L"АБВГДЕ"},
+      {"zero first", " \0\x80\x80\x80\x80\x80"s, {L" Ђ", L"ЂЂ", L"ЂЂ"}, L"\0ЂЂЂЂЂ"s},
+      {"zero ends the first cell", " \x80\0\x80\x80\x80\x80"s, {L"А ", L"ЂЂ", L"ЂЂ"}, L"А\0ЂЂЂЂ"s},
+      {"zero starts the last cell", " \x80\x80\x80\x80\0\x80"s, {L"АА", L"АА", L" Ђ"}, L"АААА\0Ђ"s},
+      {"zeros in every cell", " \x80\0\0\x80\x80\0"s, {L"А ", L" Ђ", L"Ђ "}, L"А\0\0ЂЂ\0"s},
+  };
+  const std::vector<ColumnLayout> columns = {{"A", 'C', 2}, {"B", 'C', 2}, {"C", 'C', 2}};
+  for (const Case& c : cases) {
+    OpenTable t({columns, {c.record}});
+    Cells cells;
+    ASSERT_TRUE(t.table.GetRowCols(cells, 1)) << c.name;
+    EXPECT_EQ(c.cells, cells) << c.name;
+    EXPECT_EQ(c.row, t.table.GetRow(1)) << c.name;
+  }
+}
+
+TEST(ReadTest, CellsReplaceWhatTheArrayHeld) {
+  OpenTable t({{{"A", 'C', 1}, {"B", 'C', 3}}, {" abcd", " \0\0\0\0"s}});
+  Cells cells = {L"a much longer string than any cell", L"", L"x", L"y"};
+  ASSERT_TRUE(t.table.GetRowCols(cells, 1));
+  EXPECT_EQ((Cells{L"a", L"bcd"}), cells);
+  ASSERT_TRUE(t.table.GetRowCols(cells, 2));
+  EXPECT_EQ((Cells{L" ", L"   "}), cells);
+}
+
 TEST(ReadTest, RowsAndColumnsOutOfRangeAreRefused) {
   OpenTable t({kThreeAndTwo, {" abcde", "*fghij"}});
   const Cells untouched = {L"left", L"as", L"it was"};
@@ -170,6 +204,12 @@ TEST(ReadTest, ColumnsWiderThanTheRecordAreAnIndexError) {
   EXPECT_EQ((Cells{L"abc", L"d "}), cells);
   EXPECT_EQ(L"abcd", t.table.GetRow(1));
   EXPECT_EQ(L"abc", t.table.GetColumn(1, 1));
+
+  // The cells after the one cut short are new, empty strings.
+  OpenTable three({{{"A", 'C', 3}, {"B", 'C', 2}, {"C", 'C', 2}}, {" abcd"}, true, -1, -1, 5});
+  cells = {L"w", L"x", L"y", L"z"};
+  EXPECT_THROW(three.table.GetRowCols(cells, 1), std::out_of_range);
+  EXPECT_EQ((Cells{L"abc", L"d ", L""}), cells);
 }
 
 TEST(ReadTest, EmptyCellsAndRecords) {

@@ -19,16 +19,19 @@
 #include <system_error>
 #include <vector>
 
-#include "../platform/Platform.h"
-#include "../table/Format.h"
+#include "Format.h"
 #include "KVDBF.h"
+#include "Platform.h"
 #include "RunProgram.h"
+#include "TestEnv.h"
 #include "TestSupport.h"
 
 namespace {
 
 using testing_support::BuildTable;
 using testing_support::Bytes;
+using testing_support::FixedDateBytes;
+using testing_support::FixedDateEnv;
 using testing_support::MessageRecorder;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
@@ -100,10 +103,16 @@ void ExpectInChild(const std::function<std::string()>& body) {
   EXPECT_EQ("", result);
 }
 
-Bytes Today(Bytes bytes) {
-  const platform::Date today = platform::LocalDate();
-  const auto date = dbf::DateBytes(today.Year, today.Month, today.Day);
+// The bytes with the date of day stamped in.
+Bytes Stamped(Bytes bytes, const platform::Date& day) {
+  const auto date = dbf::DateBytes(day.Year, day.Month, day.Day);
   bytes.replace(1, 3, reinterpret_cast<const char*>(date.data()), 3);
+  return bytes;
+}
+
+// The bytes with the date a close stamps under FixedDateEnv.
+Bytes Today(Bytes bytes) {
+  bytes.replace(1, 3, FixedDateBytes());
   return bytes;
 }
 
@@ -129,6 +138,7 @@ class RealFaultsTest : public ::testing::Test {
 
   TempDir dir_;
   Bytes original_;
+  FixedDateEnv today_;
 };
 
 TEST_F(RealFaultsTest, FileSizeLimit) {
@@ -153,6 +163,47 @@ TEST_F(RealFaultsTest, FileSizeLimit) {
     Expect(failures, BatchCheck(dir_ / "zentrova", table()) == "0", "the batch check gives 0");
     return failures;
   });
+}
+
+// The program itself under a file-size limit, started as `prlimit --fsize`
+// would start it: the limit set in the child before exec, SIGXFSZ left at
+// its default. The header write-back at offset 0 stops at the limit and
+// fails. The one-byte flag at offset 0 fits a limit of 16 bytes; under a
+// limit of 0 it does not, and neither does the flag-failure message, whose
+// standard error is a file here.
+TEST_F(RealFaultsTest, ProgramUnderAFileSizeLimitGivesAVerdict) {
+  struct Case {
+    rlim_t limit;
+    std::string flag;
+  };
+  const Case cases[] = {{16, "0"}, {0, ""}};
+  for (const Case& c : cases) {
+    WriteFile(table(), original_);
+    // The program reads the clock itself: the run may cross midnight.
+    const platform::Date day_before = platform::NativeEnv().LocalDate();
+    ExpectInChild([&] {
+      std::signal(SIGXFSZ, SIG_DFL);
+      const rlimit limit{c.limit, c.limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string(kSkip) + "setrlimit(RLIMIT_FSIZE) refused";
+      std::filesystem::remove(dir_ / "flag");
+      const auto result = RunProgram(dir_ / "zentrova", {"check", table().string()});
+      const std::string flag = std::filesystem::exists(dir_ / "flag") ? ReadFile(dir_ / "flag") : "(no flag)";
+      std::string failures;
+      const std::string at = "limit " + std::to_string(c.limit) + ": ";
+      Expect(failures, result.exit_code == 0, at + "exit status " + std::to_string(result.exit_code));
+      Expect(failures, flag == c.flag, at + "flag " + flag);
+      return failures;
+    });
+    const platform::Date day_after = platform::NativeEnv().LocalDate();
+    // Only the header's first bytes, the date among them, could be written.
+    const Bytes after = ReadFile(table());
+    if (c.limit == 0) {
+      EXPECT_EQ(original_, after);
+    } else {
+      EXPECT_TRUE(after == Stamped(original_, day_before) || after == Stamped(original_, day_after))
+          << ::testing::PrintToString(after);
+    }
+  }
 }
 
 TEST_F(RealFaultsTest, FileSizeLimitStopsAnAppend) {
@@ -275,8 +326,7 @@ TEST_F(RealFaultsTest, FileRemovedWhileOpen) {
   t.CloseDBF();
   EXPECT_FALSE(std::filesystem::exists(table()));
 
-  // Compaction shortens the file by its name, which is gone: the class
-  // says so in its one message box, and the open file keeps its length.
+  // Compaction shortens the open file, which needs no name.
   WriteFile(table(), original_);
   KVDBF u;
   ASSERT_TRUE(u.OpenDBF(Wide(table())));
@@ -284,12 +334,59 @@ TEST_F(RealFaultsTest, FileRemovedWhileOpen) {
   {
     MessageRecorder recorder;
     u.Defrag();
-    ASSERT_EQ(1u, recorder.messages().size());
-    EXPECT_EQ(L"KVDBF", recorder.messages()[0].title);
-    EXPECT_EQ(L"Cannot set EOF\rCreateFile failed!", recorder.messages()[0].text);
+    EXPECT_TRUE(recorder.messages().empty());
   }
   EXPECT_EQ(2, u.RowsCount());
+  EXPECT_EQ(L"Ann                  42", u.GetRow(1, false));
+  EXPECT_EQ(L"Bob                  17", u.GetRow(2, false));
   EXPECT_FALSE(std::filesystem::exists(table()));
+}
+
+// Another program renames the open table and puts a file of its own under
+// the old name; compaction shortens the table it holds, never the file that
+// now carries the name, whether that name was given whole or relative to a
+// working folder that has changed since.
+TEST_F(RealFaultsTest, DefragShortensTheTableNotTheFileNowUnderItsName) {
+  struct Case {
+    const char* name;
+    bool relative;
+  };
+  const Case cases[] = {{"full name, table renamed", false}, {"relative name, working folder changed", true}};
+  const Bytes unrelated(300, 'u');
+  // Two live records of 24 bytes after the 97-byte header, and the end
+  // marker.
+  const size_t compacted = 97 + 2 * 24 + 1;
+  const auto saved_folder = std::filesystem::current_path();
+  for (const Case& c : cases) {
+    WriteFile(table(), original_);
+    std::filesystem::remove(dir_ / "moved.dbf");
+    const auto elsewhere = dir_ / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    KVDBF t;
+    std::filesystem::path real = table();
+    std::filesystem::path impostor = table();
+    if (c.relative) {
+      std::filesystem::current_path(dir_.path());
+      ASSERT_TRUE(t.OpenDBF(L"t.dbf")) << c.name;
+      std::filesystem::current_path(elsewhere);
+      impostor = elsewhere / "t.dbf";
+    } else {
+      ASSERT_TRUE(t.OpenDBF(Wide(table()))) << c.name;
+      std::filesystem::rename(table(), dir_ / "moved.dbf");
+      real = dir_ / "moved.dbf";
+    }
+    WriteFile(impostor, unrelated);
+    MessageRecorder recorder;
+    t.Defrag();
+    std::filesystem::current_path(saved_folder);
+    EXPECT_TRUE(recorder.messages().empty()) << c.name;
+    EXPECT_EQ(unrelated, ReadFile(impostor)) << c.name;
+    const Bytes after = ReadFile(real);
+    ASSERT_EQ(compacted, after.size()) << c.name;
+    EXPECT_EQ(original_.substr(8, 97 + 2 * 24 - 8), after.substr(8, 97 + 2 * 24 - 8)) << c.name;
+    EXPECT_EQ('\x1A', after.back()) << c.name;
+    EXPECT_EQ(2, testing_support::Fixed32At(after, 4)) << c.name;
+  }
 }
 
 TEST_F(RealFaultsTest, FileTruncatedWhileOpen) {

@@ -1,14 +1,14 @@
-// Child processes on Windows: CreateProcessW, with standard error going to
-// a file.
+// Child processes on Windows: CreateProcessW, with standard output and error
+// going to files.
 
 #include "RunProgramWin32.h"
 
 #include <string>
 #include <utility>
 
-#include "../platform/Platform.h"
-#include "../platform/win32/Win32.h"
+#include "Platform.h"
 #include "TestSupport.h"
+#include "win32/Win32.h"
 
 namespace testing_support {
 
@@ -36,18 +36,22 @@ ProgramResult RunProgram(const std::filesystem::path& program, const std::vector
 ProgramResult RunCommandLine(const std::filesystem::path& program, std::wstring command_line) {
   TempDir dir;
   const std::filesystem::path err_path = dir / "stderr";
+  const std::filesystem::path out_path = dir / "stdout";
   ProgramResult result{};
   {
     SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
     ScopedHandle err(::CreateFileW(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!err.valid()) Fail("cannot create", err_path);
+    ScopedHandle out(::CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out.valid()) Fail("cannot create", out_path);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = INVALID_HANDLE_VALUE;
-    startup.hStdOutput = INVALID_HANDLE_VALUE;
+    startup.hStdOutput = out.get();
     startup.hStdError = err.get();
     PROCESS_INFORMATION process{};
     if (::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
@@ -64,6 +68,7 @@ ProgramResult RunCommandLine(const std::filesystem::path& program, std::wstring 
     result.exit_code = static_cast<int>(exit_code);
   }
   result.standard_error = ReadFile(err_path);
+  result.standard_output = ReadFile(out_path);
   return result;
 }
 

@@ -12,7 +12,7 @@ namespace testing_support {
 
 // Runs program with command_line exactly as the program will read it back
 // from GetCommandLineW, its own name included, and returns its exit code
-// and what it wrote to standard error.
+// and what it wrote to standard error and standard output.
 ProgramResult RunCommandLine(const std::filesystem::path& program, std::wstring command_line);
 
 }  // namespace testing_support

@@ -1,15 +1,10 @@
 #include "TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iterator>
-#include <ostream>
 #include <stdexcept>
-
-#include "../platform/Platform.h"
 
 namespace testing_support {
 
@@ -90,27 +85,6 @@ int32_t Fixed32At(const Bytes& bytes, size_t offset) {
 int16_t Fixed16At(const Bytes& bytes, size_t offset) {
   return static_cast<int16_t>(static_cast<uint8_t>(bytes.at(offset)) |
                               (static_cast<uint8_t>(bytes.at(offset + 1)) << 8));
-}
-
-void PrintTo(const Message& message, std::ostream* os) {
-  *os << "{" << ::testing::PrintToString(message.title) << ", " << ::testing::PrintToString(message.text) << "}";
-}
-
-MessageRecorder* MessageRecorder::current_ = nullptr;
-
-MessageRecorder::MessageRecorder() {
-  if (current_ != nullptr) throw std::logic_error("a message recorder already exists");
-  current_ = this;
-  platform::SetMessageHandler(&Record);
-}
-
-MessageRecorder::~MessageRecorder() {
-  platform::SetMessageHandler(nullptr);
-  current_ = nullptr;
-}
-
-void MessageRecorder::Record(const std::wstring& title, const std::wstring& text) {
-  current_->messages_.push_back({title, text});
 }
 
 }  // namespace testing_support

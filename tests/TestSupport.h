@@ -1,12 +1,11 @@
 // Helpers for the tests: a temporary folder, whole-file reads and writes,
-// a builder for table files byte by byte, and a recorder of message boxes.
+// and a builder for table files byte by byte.
 
 #ifndef ZENTROVA_TESTS_TESTSUPPORT_H_
 #define ZENTROVA_TESTS_TESTSUPPORT_H_
 
 #include <cstdint>
 #include <filesystem>
-#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -64,39 +63,6 @@ void PutFixed16(Bytes& bytes, size_t offset, int16_t value);
 // Little-endian field values read back from file bytes.
 int32_t Fixed32At(const Bytes& bytes, size_t offset);
 int16_t Fixed16At(const Bytes& bytes, size_t offset);
-
-// A message box as the program asked for it.
-struct Message {
-  std::wstring title;
-  std::wstring text;
-
-  friend bool operator==(const Message&, const Message&) = default;
-};
-
-// Prints message for GoogleTest's failure reports.
-void PrintTo(const Message& message, std::ostream* os);
-
-// Routes the platform's message boxes here from construction to
-// destruction, which gives them back to the platform's own. One recorder
-// at a time: constructing a second while one exists throws
-// std::logic_error. A process forked while it exists records into its own
-// copy.
-class MessageRecorder {
- public:
-  MessageRecorder();
-  ~MessageRecorder();
-  MessageRecorder(const MessageRecorder&) = delete;
-  MessageRecorder& operator=(const MessageRecorder&) = delete;
-
-  // The messages shown since construction, oldest first.
-  const std::vector<Message>& messages() const { return messages_; }
-
- private:
-  static void Record(const std::wstring& title, const std::wstring& text);
-
-  static MessageRecorder* current_;
-  std::vector<Message> messages_;
-};
 
 }  // namespace testing_support
 

@@ -9,9 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "../app/Frm1.h"
-#include "../platform/win32/Win32.h"
+#include "Frm1.h"
+#include "TestEnv.h"
 #include "TestSupport.h"
+#include "win32/Win32.h"
 
 namespace {
 

@@ -25,17 +25,20 @@
 #include <string>
 #include <vector>
 
-#include "../app/MdlGlobal.h"
-#include "../app/qt/Frm1Qt.h"
-#include "../app/qt/MessageBoxQt.h"
-#include "../platform/Platform.h"
-#include "../table/Format.h"
+#include "Frm1Qt.h"
+#include "MdlGlobal.h"
+#include "MessageBoxQt.h"
+#include "Process.h"
+#include "TestEnv.h"
 #include "TestSupport.h"
+#include "WindowProgramQt.h"
 
 namespace {
 
 using testing_support::BuildTable;
 using testing_support::Bytes;
+using testing_support::FixedDateBytes;
+using testing_support::FixedDateEnv;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -72,7 +75,6 @@ class ReportRecorder final : public Frm1 {
 class WindowTest : public ::testing::Test {
  protected:
   WindowTest() {
-    platform::SetMessageHandler(&ShowCriticalMessageBox);
     window_ = std::make_unique<Frm1Qt>();
     window_->show();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
@@ -85,7 +87,6 @@ class WindowTest : public ::testing::Test {
   ~WindowTest() override {
     watcher_.stop();
     window_.reset();
-    platform::SetMessageHandler(nullptr);
     MdlGlobal::Table.reset();
   }
 
@@ -134,6 +135,9 @@ class WindowTest : public ::testing::Test {
     }
   }
 
+  // Today is a fixed date, and messages are the front's own boxes.
+  FixedDateEnv today_;
+  MessageBoxEnv boxes_;
   std::unique_ptr<Frm1Qt> window_;
   std::vector<SeenMessage> messages_;
   int dialogs_ = 0;
@@ -263,9 +267,7 @@ TEST_F(WindowTest, TwoChecksGiveTheSameReportAndStampTheDate) {
   Check(table);
   EXPECT_EQ(first, ReportLines());
   EXPECT_EQ(5, first.size());
-  const platform::Date today = platform::LocalDate();
-  const auto date = dbf::DateBytes(today.Year, today.Month, today.Day);
-  EXPECT_EQ(Bytes(reinterpret_cast<const char*>(date.data()), 3), ReadFile(table).substr(1, 3));
+  EXPECT_EQ(FixedDateBytes(), ReadFile(table).substr(1, 3));
   EXPECT_TRUE(messages_.empty());
 }
 
@@ -357,6 +359,31 @@ TEST_F(WindowTest, BrowseFillsThePathBoxWithTheChosenFile) {
   EXPECT_EQ(QString::fromStdString(table.string()), TxtFile()->text());
   QTest::mouseClick(Cmdcheck(), Qt::LeftButton);
   EXPECT_EQ(QStringList({"Строк  0", "Колонок  1", "Параметры колонок ", "NAME 67 19"}), ReportLines());
+}
+
+// The window program's other form: one message box for the batch program.
+TEST_F(WindowTest, WindowProgramShowsTheMessageItIsGiven) {
+  EXPECT_EQ(0, RunWindowProgram({"--critical-message", "Err<0>", "Ошибка записи флага <0>"}));
+  ASSERT_EQ(1u, messages_.size());
+  EXPECT_EQ(QMessageBox::Critical, messages_[0].icon);
+  EXPECT_EQ("Err<0>", messages_[0].title);
+  EXPECT_EQ("Ошибка записи флага <0>", messages_[0].text);
+  EXPECT_EQ(1, messages_[0].button_count);
+  EXPECT_TRUE(messages_[0].has_ok_button);
+}
+
+TEST_F(WindowTest, WindowProgramRefusesOtherArguments) {
+  const QStringList refused[] = {
+      {"check", "t.dbf"},
+      {"--critical-message", "title only"},
+      {"--critical-message", "Err<0>", "text", "more"},
+      {"--other", "a", "b"},
+  };
+  for (const QStringList& arguments : refused) {
+    EXPECT_EQ(2, RunWindowProgram(arguments)) << arguments.join(' ').toStdString();
+  }
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(0, dialogs_);
 }
 
 }  // namespace

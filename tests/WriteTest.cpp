@@ -147,6 +147,30 @@ TEST_F(WriteTest, AppendsRefuseARecordCountThatWouldOverflow) {
   }
 }
 
+TEST_F(WriteTest, AppendsRefuseANegativeRecordCount) {
+  // Behind a negative count the end position lies inside the header.
+  struct Case {
+    const char* name;
+    bool (*append)(KVDBF&);
+  };
+  const Case cases[] = {
+      {"AddRow", [](KVDBF& t) { return t.AddRow(L"xyz", false); }},
+      {"AddEmptyRows", [](KVDBF& t) { return t.AddEmptyRows(1); }},
+  };
+  for (const int32_t claim : {-1, -6, std::numeric_limits<int32_t>::min()}) {
+    for (const Case& c : cases) {
+      Bytes bytes = BuildTable(TwoRecords());
+      testing_support::PutFixed32(bytes, 4, claim);
+      WriteFile(dir_ / "negative.dbf", bytes);
+      KVDBF table;
+      ASSERT_TRUE(table.OpenDBF(Wide(dir_ / "negative.dbf")));
+      EXPECT_THROW(c.append(table), std::invalid_argument) << c.name << " " << claim;
+      EXPECT_EQ(bytes, ReadFile(dir_ / "negative.dbf")) << c.name << " " << claim;
+      EXPECT_EQ(claim, table.RowsCount()) << c.name << " " << claim;
+    }
+  }
+}
+
 TEST_F(WriteTest, AppendsToRecordsOfFlagOnly) {
   // A single column of width 0: RecordLength 1, no data bytes.
   TableLayout layout{{{"NAME", 'C', 0}}, {" ", "*"}};
@@ -284,6 +308,62 @@ TEST_F(WriteTest, ReplaceRowColsSkipsWidthZeroColumns) {
   Bytes expected = original_;
   expected.replace(130, 4, Bytes("x\0yy", 4));
   EXPECT_EQ(expected, Now());
+}
+
+TEST_F(WriteTest, CellWritesStayInsideTheirRecord) {
+  // A lying header: columns of 3 and 2 bytes in records of 5 bytes, flag
+  // included, so the second column would end on the next record's flag.
+  // Records start at 97, 102 and 107.
+  TableLayout layout{{{"A", 'C', 3}, {"B", 'C', 2}}, {" abcd", " efgh", " ijkl"}};
+  layout.record_length = 5;
+  struct Case {
+    const char* name;
+    void (*write)(KVDBF&);
+    bool refused;
+    size_t offset;  // of the bytes written when not refused
+    Bytes written;
+  };
+  const Case cases[] = {
+      {"both cells",
+       [](KVDBF& t) {
+         t.ReplaceRowCols({L"xyz", L"pq"}, 1, false);
+       },
+       true, 0, ""},
+      {"both cells, last record",
+       [](KVDBF& t) {
+         t.ReplaceRowCols({L"xyz", L"pq"}, 3, false);
+       },
+       true, 0, ""},
+      {"the second cell", [](KVDBF& t) { t.ReplaceColumn(1, 2, L"pq", false); }, true, 0, ""},
+      {"the first cell alone", [](KVDBF& t) { t.ReplaceRowCols({L"xyz"}, 1, false); }, false, 98, "xyz"},
+      {"the first cell", [](KVDBF& t) { t.ReplaceColumn(2, 1, L"xy", false); }, false, 103, "xy "},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir_ / "lying.dbf", BuildTable(layout));
+    const Bytes before = ReadFile(dir_ / "lying.dbf");
+    KVDBF table;
+    ASSERT_TRUE(table.OpenDBF(Wide(dir_ / "lying.dbf"))) << c.name;
+    Bytes expected = before;
+    if (c.refused) {
+      EXPECT_THROW(c.write(table), std::out_of_range) << c.name;
+    } else {
+      c.write(table);
+      expected.replace(c.offset, c.written.size(), c.written);
+    }
+    EXPECT_EQ(expected, ReadFile(dir_ / "lying.dbf")) << c.name;
+  }
+
+  // Records that claim no more than their flag hold no cell at all.
+  for (const int16_t length : {int16_t{1}, int16_t{0}, int16_t{-5}}) {
+    Bytes before = BuildTable(layout);
+    PutFixed16(before, 10, length);
+    WriteFile(dir_ / "lying.dbf", before);
+    KVDBF table;
+    ASSERT_TRUE(table.OpenDBF(Wide(dir_ / "lying.dbf"))) << length;
+    EXPECT_THROW(table.ReplaceColumn(1, 1, L"x", false), std::out_of_range) << length;
+    EXPECT_THROW(table.ReplaceRowCols({L"x"}, 1, false), std::out_of_range) << length;
+    EXPECT_EQ(before, ReadFile(dir_ / "lying.dbf")) << length;
+  }
 }
 
 TEST_F(WriteTest, RecordChangesNeedAColumn) {

@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QStyle>
 
-#include "../MdlGlobal.h"
-#include "../Texts.h"
+#include "MdlGlobal.h"
+#include "Texts.h"
 
 Frm1Qt::Frm1Qt()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -6,15 +6,17 @@
 
 #include <QWidget>
 
-#include "../Frm1.h"
-#include "../Frm1Layout.h"
+#include "Frm1.h"
+#include "Frm1Layout.h"
+#include "MdlDlgQt.h"
 
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-// Registers itself as Frm1::Current from construction to destruction; only
-// one may exist at a time. The controls carry their names as objectName:
+// Registers itself as Frm1::Current, and its file dialog as
+// MdlDlg::Current, from construction to destruction; only one may exist at
+// a time. The controls carry their names as objectName:
 // TxtFile, CmdBrowse, Cmdcheck, TxtIhfo.
 class Frm1Qt final : public QWidget, public Frm1 {
   Q_OBJECT
@@ -41,6 +43,7 @@ class Frm1Qt final : public QWidget, public Frm1 {
   QPushButton* CmdBrowse;
   QPushButton* Cmdcheck;
   QPlainTextEdit* TxtIhfo;
+  MdlDlgQt Dialog;
 };
 
 #endif  // ZENTROVA_APP_QT_FRM1QT_H_

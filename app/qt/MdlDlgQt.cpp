@@ -1,15 +1,14 @@
 // The file dialog on Linux: Qt's own dialog rather than the desktop's, so
 // that it looks and behaves the same everywhere the program runs.
 
+#include "MdlDlgQt.h"
+
 #include <QFileDialog>
 #include <QStringList>
 
-#include "../MdlDlg.h"
-#include "../Texts.h"
+#include "Texts.h"
 
-namespace MdlDlg {
-
-std::wstring ShowOpenDialog(const std::wstring& InitialFolder) {
+std::wstring MdlDlgQt::ShowOpenDialog(const std::wstring& InitialFolder) {
   // Qt writes a filter as its name followed by its patterns in brackets.
   const QString filter =
       QString::fromWCharArray(texts::kDbfFilterName) + "(" + QString::fromWCharArray(texts::kDbfFilterPattern) + ")";
@@ -22,5 +21,3 @@ std::wstring ShowOpenDialog(const std::wstring& InitialFolder) {
   const QStringList chosen = dialog.selectedFiles();
   return chosen.isEmpty() ? L"" : chosen.front().toStdWString();
 }
-
-}  // namespace MdlDlg

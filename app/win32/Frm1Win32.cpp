@@ -5,13 +5,17 @@
 #include <memory>
 #include <string>
 
-#include "../../platform/win32/Win32.h"
-#include "../Frm1.h"
-#include "../Frm1Layout.h"
-#include "../MdlGlobal.h"
-#include "../Texts.h"
 #include "BaseWindow.h"
+#include "Frm1.h"
+#include "Frm1Layout.h"
+#include "MdlDlgWin32.h"
+#include "MdlGlobal.h"
 #include "Resources.h"
+#include "Texts.h"
+#include "win32/Win32.h"
+
+// After <windows.h>, which it needs.
+#include <commctrl.h>
 
 namespace {
 
@@ -151,11 +155,16 @@ class MainWindow final : public BaseWindow<MainWindow>, public Frm1 {
   HWND txt_file_ = nullptr;
   HWND txt_ihfo_ = nullptr;
   HWND focus_ = nullptr;
+  MdlDlgWin32 dialog_;
 };
 
 }  // namespace
 
 int ShowMainWindow() {
+  // The manifest asks for version 6 of the common controls: loading it now
+  // gives the window its themed buttons and boxes.
+  const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
   MainWindow window;
   if (!window.Open()) return 1;
   MSG message;

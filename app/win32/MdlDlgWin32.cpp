@@ -1,18 +1,17 @@
 // The file dialog on Windows: the system's ANSI open dialog with the
 // request record of its first Win32 version.
 
-#include "../../platform/win32/Win32.h"
+#include "win32/Win32.h"
 // After <windows.h>:
 #include <commdlg.h>
 
 #include <cstddef>
 #include <string>
 
-#include "../../platform/Platform.h"
-#include "../MdlDlg.h"
-#include "../Texts.h"
+#include "MdlDlgWin32.h"
+#include "Platform.h"
+#include "Texts.h"
 
-namespace MdlDlg {
 namespace {
 
 // Both buffers hold 255 characters; the dialog is told it may use 254.
@@ -26,7 +25,7 @@ static_assert(sizeof(void*) != 4 || kRequestSize == 76, "the 32-bit request reco
 
 }  // namespace
 
-std::wstring ShowOpenDialog(const std::wstring& InitialFolder) {
+std::wstring MdlDlgWin32::ShowOpenDialog(const std::wstring& InitialFolder) {
   using namespace std::string_literals;
   const std::string title = platform::UnicodeToAnsi(texts::kOpenDialogTitle);
   const std::string filter = platform::UnicodeToAnsi(texts::kDbfFilterName) + "\0"s +
@@ -52,5 +51,3 @@ std::wstring ShowOpenDialog(const std::wstring& InitialFolder) {
   if (::GetOpenFileNameA(&request) == 0) return L"";
   return platform::AnsiToUnicode(file.substr(0, file.find('\0')));
 }
-
-}  // namespace MdlDlg

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "../Platform.h"
+#include "Platform.h"
 
 namespace platform {
 namespace {
@@ -85,8 +85,32 @@ constexpr ByteMap MakeByteMap(const UpperHalf& from, const ReverseTable& to) {
 constexpr ByteMap kAnsiToOem = MakeByteMap(kWindows1251, kCp866Reverse);
 constexpr ByteMap kOemToAnsi = MakeByteMap(kCp866, kWindows1251Reverse);
 
+// Each byte's character, looked up in one step: through the ANSI code page,
+// or from the OEM code page through the ANSI one, which is the same as the
+// two conversions one after the other.
+using WideMap = std::array<wchar_t, 256>;
+
+constexpr WideMap MakeWideMap(const ByteMap& first) {
+  WideMap map{};
+  for (int b = 0; b < 256; ++b) map[b] = static_cast<wchar_t>(ToUnicode(kWindows1251, first[b]));
+  return map;
+}
+
+constexpr ByteMap MakeIdentity() {
+  ByteMap map{};
+  for (int b = 0; b < 256; ++b) map[b] = static_cast<uint8_t>(b);
+  return map;
+}
+
+constexpr WideMap kAnsiToUnicode = MakeWideMap(MakeIdentity());
+constexpr WideMap kOemToUnicode = MakeWideMap(kOemToAnsi);
+
 void Translate(const ByteMap& map, char* data, size_t count) {
   for (size_t i = 0; i < count; ++i) data[i] = static_cast<char>(map[static_cast<uint8_t>(data[i])]);
+}
+
+void Widen(const WideMap& map, const char* data, size_t count, wchar_t* out) {
+  for (size_t i = 0; i < count; ++i) out[i] = map[static_cast<uint8_t>(data[i])];
 }
 
 }  // namespace
@@ -99,12 +123,11 @@ std::string UnicodeToAnsi(std::wstring_view text) {
   return bytes;
 }
 
-std::wstring AnsiToUnicode(std::string_view bytes) {
-  std::wstring text(bytes.size(), L'\0');
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    text[i] = static_cast<wchar_t>(ToUnicode(kWindows1251, static_cast<uint8_t>(bytes[i])));
-  }
-  return text;
+size_t DecodeBytes(std::string_view bytes, bool use_oem, wchar_t* out) {
+  const size_t oem = use_oem ? LengthBeforeZero(bytes) : 0;
+  Widen(kOemToUnicode, bytes.data(), oem, out);
+  Widen(kAnsiToUnicode, bytes.data() + oem, bytes.size() - oem, out + oem);
+  return bytes.size();
 }
 
 void AnsiToOem(char* data, size_t count) { Translate(kAnsiToOem, data, count); }

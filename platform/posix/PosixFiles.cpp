@@ -1,6 +1,8 @@
 // Files on Linux: one file descriptor per open file, positioned reads and
 // writes, and stat() for the look-ups.
 
+#include "PosixFiles.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <cerrno>
 #include <system_error>
 
-#include "../Platform.h"
 #include "Utf8.h"
 
 namespace platform {
@@ -16,14 +17,6 @@ namespace {
 
 std::system_error PosixError(const std::string& what, const std::string& path) {
   return std::system_error(errno, std::generic_category(), what + " " + path);
-}
-
-// The path as the system takes it, or false when it names no file: the
-// system reads a name up to its first zero byte, which would make a name
-// with a zero character stand for a different, shorter one.
-bool NativePath(const std::wstring& path, std::string& native) {
-  native = posix::ToUtf8(path);
-  return !native.empty() && native.find('\0') == std::string::npos;
 }
 
 // Owns one file descriptor.
@@ -36,6 +29,15 @@ class ScopedFd final {
   ScopedFd(const ScopedFd&) = delete;
   ScopedFd& operator=(const ScopedFd&) = delete;
   int get() const { return fd_; }
+
+  // Closes the descriptor and gives close()'s result. The descriptor is
+  // gone afterwards even when close() fails: Linux releases it before it
+  // reports an error, also for EINTR, so it is never closed twice.
+  int Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 ? 0 : ::close(fd);
+  }
 
  private:
   int fd_;
@@ -85,6 +87,19 @@ class PosixFile final : public File {
     return static_cast<uint64_t>(end);
   }
 
+  void Truncate(uint64_t length) override {
+    const off_t size = Offset(length);
+    int rc;
+    do {
+      rc = ::ftruncate(fd_.get(), size);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) throw PosixError("cannot set the length of", path_);
+  }
+
+  void Close() override {
+    if (fd_.Close() != 0) throw PosixError("cannot close", path_);
+  }
+
  private:
   off_t Offset(uint64_t offset) const {
     if (offset > static_cast<uint64_t>(INT64_MAX)) {
@@ -98,49 +113,41 @@ class PosixFile final : public File {
   std::string path_;
 };
 
-class PosixFileSystem final : public FileSystem {
- public:
-  std::unique_ptr<File> Open(const std::wstring& path, OpenMode mode) override {
-    std::string native;
-    if (!NativePath(path, native)) {
-      errno = ENOENT;
-      throw PosixError("cannot open", native);
-    }
-    int flags = O_RDWR | O_CLOEXEC;
-    if (mode == OpenMode::kCreate) flags |= O_CREAT;
-    int fd;
-    do {
-      fd = ::open(native.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw PosixError("cannot open", native);
-    return std::make_unique<PosixFile>(fd, native);
-  }
-
-  bool IsNormalFile(const std::wstring& path) override {
-    std::string native;
-    struct stat st {};
-    return NativePath(path, native) && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  }
-
-  bool PathExists(const std::wstring& path) override {
-    std::string native;
-    struct stat st {};
-    return NativePath(path, native) && ::stat(native.c_str(), &st) == 0;
-  }
-
-  bool SetLength(const std::wstring& path, uint64_t length) override {
-    std::string native;
-    if (!NativePath(path, native) || length > static_cast<uint64_t>(INT64_MAX)) return false;
-    ScopedFd fd(::open(native.c_str(), O_WRONLY | O_CLOEXEC));
-    return fd.get() >= 0 && ::ftruncate(fd.get(), static_cast<off_t>(length)) == 0;
-  }
-};
-
 }  // namespace
 
-FileSystem& NativeFileSystem() {
-  static PosixFileSystem fs;
-  return fs;
+namespace posix {
+
+bool NativePath(const std::wstring& path, std::string& native) {
+  native = ToUtf8(path);
+  return !native.empty() && native.find('\0') == std::string::npos;
 }
 
+std::unique_ptr<File> OpenFile(const std::wstring& path, OpenMode mode) {
+  std::string native;
+  if (!NativePath(path, native)) {
+    errno = ENOENT;
+    throw PosixError("cannot open", native);
+  }
+  int flags = mode == OpenMode::kReadOnly ? O_RDONLY | O_CLOEXEC | O_NOATIME : O_RDWR | O_CLOEXEC;
+  if (mode == OpenMode::kCreate) flags |= O_CREAT;
+  int fd;
+  do {
+    fd = ::open(native.c_str(), flags, 0666);
+    // Only the file's owner may leave its access time alone.
+    if (fd < 0 && errno == EPERM && (flags & O_NOATIME) != 0) {
+      flags &= ~O_NOATIME;
+      errno = EINTR;
+    }
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw PosixError("cannot open", native);
+  return std::make_unique<PosixFile>(fd, native);
+}
+
+bool IsNormalFile(const std::wstring& path) {
+  std::string native;
+  struct stat st {};
+  return NativePath(path, native) && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace posix
 }  // namespace platform

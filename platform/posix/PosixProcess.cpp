@@ -1,23 +1,44 @@
-// Process services on Linux: the command line and the executable come from
-// /proc, the date from the local time zone, messages go to standard error.
+// The program's services on Linux: the command line and the executable come
+// from /proc.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
-#include <ctime>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "../Platform.h"
+#include "PosixFiles.h"
+#include "Process.h"
 #include "Utf8.h"
 
 namespace platform {
 
+namespace {
+
+// The whole of /proc/self/cmdline, "" when it cannot be read. Plain reads,
+// not a stream: a stream sets up the locale machinery, which the batch
+// check would pay for at every start and never use.
+std::string ReadCommandLine() {
+  std::string all;
+  const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return all;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    all.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return all;
+}
+
+}  // namespace
+
 std::wstring CommandLineText() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string all = ReadCommandLine();
   // The arguments are zero-terminated; the first is the program's name.
   const size_t first_end = all.find('\0');
   if (first_end == std::string::npos || first_end + 1 >= all.size()) return L"";
@@ -43,24 +64,19 @@ std::wstring FileInFolder(const std::wstring& folder, const std::wstring& name) 
   return folder + L"/" + name;
 }
 
-Date LocalDate() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+bool PathExists(const std::wstring& path) {
+  std::string native;
+  struct stat st {};
+  return posix::NativePath(path, native) && ::stat(native.c_str(), &st) == 0;
 }
+
+bool MayWrite(const std::wstring& path) {
+  std::string native;
+  return posix::NativePath(path, native) && ::access(native.c_str(), W_OK) == 0;
+}
+
+std::wstring FileName(const std::filesystem::path& path) { return posix::FromUtf8(path.native()); }
 
 void EndProcess() { std::exit(0); }
-
-void ShowNativeCriticalMessage(const std::wstring& title, const std::wstring& text) {
-  // A carriage return breaks a message box's line; on a terminal it would
-  // overwrite the line instead.
-  std::string body = posix::ToUtf8(text);
-  for (char& c : body) {
-    if (c == '\r') c = '\n';
-  }
-  const std::string line = posix::ToUtf8(title) + ": " + body + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
 
 }  // namespace platform

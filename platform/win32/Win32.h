@@ -48,6 +48,14 @@ class ScopedHandle final {
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
   HANDLE get() const { return handle_; }
 
+  // Closes the handle and gives CloseHandle's result; the handle is given
+  // up either way, so it is never closed twice.
+  bool Close() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle == INVALID_HANDLE_VALUE || handle == nullptr || ::CloseHandle(handle) != 0;
+  }
+
  private:
   HANDLE handle_;
 };

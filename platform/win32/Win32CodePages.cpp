@@ -1,14 +1,31 @@
 // Code pages on Windows: the system's own active ANSI code page and its
 // ANSI-to-OEM conversions.
 
+#include "Win32CodePages.h"
+
 #include <algorithm>
 #include <climits>
 #include <string>
 
-#include "../Platform.h"
+#include "Platform.h"
 #include "Win32.h"
 
 namespace platform {
+
+namespace win32 {
+
+Conversion ConversionFor(UINT code_page) {
+  if (code_page == CP_UTF8 || code_page == CP_UTF7) return {0, false, true};
+  const bool restricted = code_page == 42 || (code_page >= 50220 && code_page <= 50229) || code_page == 52936 ||
+                          code_page == 54936 || (code_page >= 57002 && code_page <= 57011);
+  if (restricted) return {0, false, false};
+  // No best fit: a character the code page lacks becomes '?', not a
+  // look-alike.
+  return {WC_NO_BEST_FIT_CHARS, true, false};
+}
+
+}  // namespace win32
+
 namespace {
 
 using win32::WindowsError;
@@ -37,33 +54,50 @@ void InChunks(Convert convert, char* data, size_t count) {
 
 std::string UnicodeToAnsi(std::wstring_view text) {
   if (text.empty()) return {};
+  const win32::Conversion conversion = win32::ConversionFor(::GetACP());
+  if (conversion.ascii_only) {
+    std::string bytes(text.size(), '?');
+    std::transform(text.begin(), text.end(), bytes.begin(),
+                   [](wchar_t c) { return c < 0x80 ? static_cast<char>(c) : '?'; });
+    return bytes;
+  }
   // Each half of a surrogate pair is a character of its own, one '?' each,
   // so that the text keeps one byte per character.
   std::wstring source(text);
   std::replace_if(source.begin(), source.end(), IsSurrogate, L'?');
-  // No best fit: a character the code page lacks becomes '?', not a
-  // look-alike.
-  constexpr DWORD kFlags = WC_NO_BEST_FIT_CHARS;
+  const DWORD flags = conversion.flags;
+  const char* default_character = conversion.default_character ? "?" : nullptr;
   const int length = Length(source.size());
-  const int size = ::WideCharToMultiByte(CP_ACP, kFlags, source.data(), length, nullptr, 0, "?", nullptr);
+  const int size = ::WideCharToMultiByte(CP_ACP, flags, source.data(), length, nullptr, 0, default_character, nullptr);
   if (size == 0) throw WindowsError("cannot convert text to the ANSI code page", ::GetLastError());
   std::string bytes(static_cast<size_t>(size), '\0');
-  if (::WideCharToMultiByte(CP_ACP, kFlags, source.data(), length, bytes.data(), size, "?", nullptr) != size) {
+  if (::WideCharToMultiByte(CP_ACP, flags, source.data(), length, bytes.data(), size, default_character, nullptr) !=
+      size) {
     throw WindowsError("cannot convert text to the ANSI code page", ::GetLastError());
   }
   return bytes;
 }
 
-std::wstring AnsiToUnicode(std::string_view bytes) {
-  if (bytes.empty()) return {};
-  const int length = Length(bytes.size());
-  const int size = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
-  if (size == 0) throw WindowsError("cannot convert text from the ANSI code page", ::GetLastError());
-  std::wstring text(static_cast<size_t>(size), L'\0');
-  if (::MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, text.data(), size) != size) {
-    throw WindowsError("cannot convert text from the ANSI code page", ::GetLastError());
+// The system's two steps: OEM to ANSI on a copy, then ANSI to Unicode.
+size_t DecodeBytes(std::string_view bytes, bool use_oem, wchar_t* out) {
+  if (bytes.empty()) return 0;
+  std::string ansi;
+  if (use_oem) {
+    ansi.assign(bytes);
+    OemToAnsi(ansi.data(), LengthBeforeZero(ansi));
+    bytes = ansi;
   }
-  return text;
+  if (win32::ConversionFor(::GetACP()).ascii_only) {
+    std::transform(bytes.begin(), bytes.end(), out,
+                   [](char b) { return static_cast<unsigned char>(b) < 0x80 ? static_cast<wchar_t>(b) : L'\xFFFD'; });
+    return bytes.size();
+  }
+  // The single- and double-byte code pages give at most one UTF-16 unit per
+  // byte; a code page that would give more fails here.
+  const int length = Length(bytes.size());
+  const int size = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, out, length);
+  if (size == 0) throw WindowsError("cannot convert text from the ANSI code page", ::GetLastError());
+  return static_cast<size_t>(size);
 }
 
 void AnsiToOem(char* data, size_t count) { InChunks(::CharToOemBuffA, data, count); }

@@ -1,16 +1,16 @@
 // Files on Windows: one kernel handle per open file, opened by the wide
-// path and shared for reading and writing, so that a second handle to the
-// same file (as for shortening it) can be opened while the first is open.
+// path and shared for reading and writing only. Without FILE_SHARE_DELETE
+// no other program can rename or delete a file while it is open here, so
+// the name keeps naming the file the handle holds.
+
+#include "Win32Files.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
 
-#include "../Platform.h"
 #include "Win32.h"
-// After <windows.h>:
-#include <shlwapi.h>
 
 namespace platform {
 namespace {
@@ -29,10 +29,6 @@ constexpr size_t kMaxChunk = size_t{1} << 30;
   const DWORD code = ::GetLastError();
   throw WindowsError(what + (" " + UnicodeToAnsi(path)), code);
 }
-
-// False for a path that names no file: an empty one, or one with a zero
-// character, which the system would read as the shorter name before it.
-bool NamesAFile(const std::wstring& path) { return !path.empty() && path.find(L'\0') == std::wstring::npos; }
 
 bool MoveTo(HANDLE handle, uint64_t offset) {
   if (offset > static_cast<uint64_t>(INT64_MAX)) {
@@ -87,51 +83,49 @@ class Win32File final : public File {
     return static_cast<uint64_t>(size.QuadPart);
   }
 
+  void Truncate(uint64_t length) override {
+    if (!MoveTo(handle_.get(), length) || ::SetEndOfFile(handle_.get()) == 0) {
+      ThrowFileError("cannot set the length of", path_);
+    }
+  }
+
+  void Close() override {
+    if (!handle_.Close()) ThrowFileError("cannot close", path_);
+  }
+
  private:
   ScopedHandle handle_;
   std::wstring path_;
 };
 
-class Win32FileSystem final : public FileSystem {
- public:
-  std::unique_ptr<File> Open(const std::wstring& path, OpenMode mode) override {
-    if (!NamesAFile(path)) {
-      ::SetLastError(ERROR_INVALID_NAME);
-      ThrowFileError("cannot open", path);
-    }
-    ScopedHandle handle(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareReadWrite, nullptr,
-                                      mode == OpenMode::kCreate ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr));
-    if (!handle.valid()) ThrowFileError("cannot open", path);
-    return std::make_unique<Win32File>(std::move(handle), path);
-  }
-
-  bool IsNormalFile(const std::wstring& path) override {
-    if (!NamesAFile(path)) return false;
-    // GetFileAttributesW matches no wildcards, so the name is taken as it is.
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    constexpr DWORD kNotNormal =
-        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotNormal) == 0;
-  }
-
-  bool PathExists(const std::wstring& path) override {
-    return NamesAFile(path) && ::PathFileExistsW(path.c_str()) != 0;
-  }
-
-  bool SetLength(const std::wstring& path, uint64_t length) override {
-    if (!NamesAFile(path)) return false;
-    ScopedHandle handle(::CreateFileW(path.c_str(), GENERIC_WRITE, kShareReadWrite, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    return handle.valid() && MoveTo(handle.get(), length) && ::SetEndOfFile(handle.get()) != 0;
-  }
-};
-
 }  // namespace
 
-FileSystem& NativeFileSystem() {
-  static Win32FileSystem fs;
-  return fs;
+namespace win32 {
+
+bool NamesAFile(const std::wstring& path) { return !path.empty() && path.find(L'\0') == std::wstring::npos; }
+
+std::unique_ptr<File> OpenFile(const std::wstring& path, OpenMode mode) {
+  if (!NamesAFile(path)) {
+    ::SetLastError(ERROR_INVALID_NAME);
+    ThrowFileError("cannot open", path);
+  }
+  const bool read_only = mode == OpenMode::kReadOnly;
+  ScopedHandle handle(::CreateFileW(path.c_str(), read_only ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
+                                    read_only ? kShareReadWrite | FILE_SHARE_DELETE : kShareReadWrite, nullptr,
+                                    mode == OpenMode::kCreate ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+  if (!handle.valid()) ThrowFileError("cannot open", path);
+  return std::make_unique<Win32File>(std::move(handle), path);
 }
 
+bool IsNormalFile(const std::wstring& path) {
+  if (!NamesAFile(path)) return false;
+  // GetFileAttributesW matches no wildcards, so the name is taken as it is.
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  constexpr DWORD kNotNormal =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotNormal) == 0;
+}
+
+}  // namespace win32
 }  // namespace platform

@@ -1,11 +1,14 @@
-// Process services on Windows: the command line and the executable's path
-// from the system, the local date, message boxes.
+// The program's services on Windows: the command line and the executable's
+// path from the system.
 
 #include <cwchar>
 #include <string>
 
-#include "../Platform.h"
+#include "Process.h"
 #include "Win32.h"
+#include "Win32Files.h"
+// After <windows.h>:
+#include <shlwapi.h>
 
 namespace platform {
 namespace {
@@ -51,16 +54,16 @@ std::wstring FileInFolder(const std::wstring& folder, const std::wstring& name) 
   return folder + L"\\" + name;
 }
 
-Date LocalDate() {
-  SYSTEMTIME now;
-  ::GetLocalTime(&now);
-  return Date{now.wYear, now.wMonth, now.wDay};
+bool PathExists(const std::wstring& path) { return win32::NamesAFile(path) && ::PathFileExistsW(path.c_str()) != 0; }
+
+bool MayWrite(const std::wstring& path) {
+  if (!win32::NamesAFile(path)) return false;
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
+
+std::wstring FileName(const std::filesystem::path& path) { return path.native(); }
 
 void EndProcess() { ::ExitProcess(0); }
-
-void ShowNativeCriticalMessage(const std::wstring& title, const std::wstring& text) {
-  ::MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
-}
 
 }  // namespace platform

@@ -15,6 +15,12 @@
 // Row and column numbers count from 1. Text is Unicode; in the file it is
 // bytes of the ANSI code page, additionally passed through the OEM (DOS)
 // code page when an operation's UseOEM argument is true.
+//
+// The library never changes how the process handles signals. On Linux a
+// write beyond the process's file-size limit (RLIMIT_FSIZE) raises SIGXFSZ,
+// which ends the process by default; a caller that runs under such a limit
+// must ignore SIGXFSZ (signal(SIGXFSZ, SIG_IGN)) to get std::system_error
+// (EFBIG) from the write instead.
 
 #ifndef ZENTROVA_TABLE_KVDBF_H_
 #define ZENTROVA_TABLE_KVDBF_H_
@@ -71,7 +77,8 @@ class KVDBF {
   // file does not hold a byte after its last record. Throws, before anything
   // is written, std::invalid_argument for a negative Count and
   // std::overflow_error when Count records take more than 2^31 - 1 bytes or
-  // the record count would pass 2^31 - 1. The count in memory and on disk is
+  // the record count would pass 2^31 - 1, and std::invalid_argument when the
+  // header's record count is negative. The count in memory and on disk is
   // raised only after the records are written.
   bool AddEmptyRows(int32_t Count);
 
@@ -79,8 +86,10 @@ class KVDBF {
   // data length (exactly RecordLength - 1 bytes), and the end marker, then
   // writes the header back (without stamping the date). Returns false,
   // writing nothing, when the record length is below 1 or the file does not
-  // hold a byte after its last record. Throws std::overflow_error, before
-  // anything is written, when the record count would pass 2^31 - 1.
+  // hold a byte after its last record. Throws, before anything is written,
+  // std::overflow_error when the record count would pass 2^31 - 1 and
+  // std::invalid_argument when the header's record count is negative. Every
+  // refusal is decided before the record is converted.
   bool AddRow(const std::wstring& RowCols, bool UseOEM = true);
 
   // Defines one more column on a closed object. Returns false when a table
@@ -115,12 +124,17 @@ class KVDBF {
   // is not an existing regular file or the file is shorter than 32 bytes.
   // Throws std::system_error when the file cannot be opened for reading and
   // writing or read, and std::overflow_error when its descriptors would
-  // take the column count past 255; no file is held then either.
+  // take the column count past 255; no file is held then either. An open
+  // that returns false or throws leaves the header, the columns and the
+  // column count as they were.
   bool OpenDBF(const std::wstring& FileName);
 
   // Stamps today's date into the header, writes the 32 header bytes at
   // offset 0 and closes the file. Throws std::system_error when no file is
-  // open or the header cannot be written (the file then stays open).
+  // open or the header cannot be written (the file then stays open), and
+  // when the system reports an error as the file is closed (data that did
+  // not reach the file): the object is closed then, since the file is
+  // given up either way.
   void CloseDBF();
 
   // The number of columns defined, 0..255.
@@ -153,13 +167,15 @@ class KVDBF {
   // ColumnsArray and at most ColumnCount; short values are padded with zero
   // bytes before the OEM conversion, which stops at the first zero byte.
   // Later cells keep their bytes. Does nothing when no column is defined or
-  // the row is out of range.
+  // the row is out of range. Throws std::out_of_range, writing nothing, when
+  // the cells would end beyond the record's last byte.
   void ReplaceRowCols(const std::vector<std::wstring>& ColumnsArray, int32_t RowNumber, bool UseOEM = true);
 
   // Overwrites one cell; a short value is padded with spaces on the right
   // in a "C" column and on the left in any other, a long one is cut to the
   // width. Does nothing when no column is defined, the row or column is out
-  // of range, or the column's width is 0.
+  // of range, or the column's width is 0. Throws std::out_of_range, writing
+  // nothing, when the cell would end beyond the record's last byte.
   void ReplaceColumn(int32_t RowNumber, int32_t ColNumber, const std::wstring& Value, bool UseOEM = true);
 
   // True when the record's flag byte is '*'; false for any other flag and
@@ -186,8 +202,8 @@ class KVDBF {
 
   // Removes the records whose flag is not ' ' for good, keeping the order of
   // the others, then writes the new record count (its 4 bytes only) and end
-  // marker and shortens the file behind it; when the file cannot be
-  // shortened, shows the critical message "Cannot set EOF" / "CreateFile
+  // marker and shortens the open file behind it (the file held, whatever
+  // its name is now); when it cannot be shortened, shows the critical message "Cannot set EOF" / "CreateFile
   // failed!" and the file keeps its length. The header's date is not
   // stamped. Bytes the header claims beyond the end of the file read as
   // zeros: records that start there are dropped, a live one cut short keeps
@@ -206,6 +222,8 @@ class KVDBF {
   // Reads Count bytes at Offset; bytes beyond the end of the file read as
   // zero.
   std::string ReadAt(int64_t Offset, int64_t Count) const;
+  // The same into Data, which has room for Count bytes.
+  void ReadAt(int64_t Offset, char* Data, size_t Count) const;
   void WriteAt(int64_t Offset, std::string_view Data) const;
   int64_t FileLength() const;
   platform::File& OpenFile() const;
@@ -225,6 +243,9 @@ class KVDBF {
   // Offset of a cell: the record's data start plus the widths of the
   // columns before ColNumber (1..ColumnCount).
   int64_t CellStart(int32_t RowNumber, int32_t ColNumber) const;
+  // Throws std::out_of_range when Width bytes from a record's data start
+  // would end beyond the record.
+  void RequireInRecord(int64_t Width) const;
 
   std::array<DbfColumn, 256> Columns{};
   uint8_t ColumnCount = 0;

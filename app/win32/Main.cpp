@@ -1,4 +1,4 @@
-// The checker's entry: with a command line it checks a table unattended
+// The program on Windows: with a command line it checks a table unattended
 // and ends inside InitFromCommandLine; without one it shows the window.
 
 #include "Frm1.h"

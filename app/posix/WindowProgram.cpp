@@ -1,0 +1,61 @@
+#include "WindowProgram.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Process.h"
+#include "Texts.h"
+#include "posix/Utf8.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr wchar_t kWindowProgram[] = L"zentrova-window";
+
+std::string WindowProgramPath() {
+  return platform::posix::ToUtf8(platform::FileInFolder(platform::ProgramFolder(), kWindowProgram));
+}
+
+bool DisplayNamed() { return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr; }
+
+// Starts the window program for one message box and waits for it. True
+// when it showed the box and ended well; a display that is named but
+// cannot be reached ends it otherwise.
+bool ShowInWindowProgram(const std::wstring& title, const std::wstring& text) {
+  std::string path = WindowProgramPath();
+  std::string argument = texts::kCriticalMessageArgument;
+  std::string title_bytes = platform::posix::ToUtf8(title);
+  std::string text_bytes = platform::posix::ToUtf8(text);
+  char* argv[] = {path.data(), argument.data(), title_bytes.data(), text_bytes.data(), nullptr};
+  pid_t child = 0;
+  if (::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+void ReplaceWithWindowProgram() {
+  std::string path = WindowProgramPath();
+  char* argv[] = {path.data(), nullptr};
+  ::execv(path.c_str(), argv);
+  const std::string line = "zentrova: cannot start the window program " + path + ": " + std::strerror(errno) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::exit(1);
+}
+
+void WindowProgramMessages::ShowCriticalMessage(const std::wstring& title, const std::wstring& text) {
+  if (DisplayNamed() && ShowInWindowProgram(title, text)) return;
+  Target().ShowCriticalMessage(title, text);
+}

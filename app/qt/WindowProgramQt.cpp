@@ -1,0 +1,25 @@
+#include "WindowProgramQt.h"
+
+#include <QApplication>
+#include <cstdio>
+
+#include "Frm1Qt.h"
+#include "MessageBoxQt.h"
+#include "Texts.h"
+
+int ShowMainWindow() {
+  MessageBoxEnv messages;
+  Frm1Qt window;
+  window.show();
+  return QApplication::exec();
+}
+
+int RunWindowProgram(const QStringList& arguments) {
+  if (arguments.isEmpty()) return ShowMainWindow();
+  if (arguments.size() == 3 && arguments[0] == QLatin1String(texts::kCriticalMessageArgument)) {
+    ShowCriticalMessageBox(arguments[1].toStdWString(), arguments[2].toStdWString());
+    return 0;
+  }
+  std::fputs("zentrova-window: unknown arguments; start zentrova instead\n", stderr);
+  return 2;
+}

@@ -1,0 +1,22 @@
+// The command line of zentrova-inspect, parsed with CLI11; see
+// doc/inspect.md.
+
+#ifndef ZENTROVA_INSPECT_CLI_H_
+#define ZENTROVA_INSPECT_CLI_H_
+
+#include <string>
+#include <vector>
+
+namespace inspect {
+
+// Exit status of a command line that cannot be parsed.
+constexpr int kUsageError = 64;
+
+// Runs the program with args (UTF-8, the program's name first) and returns
+// its exit status. The progress line is shown only when
+// standard_error_is_terminal.
+int RunInspect(const std::vector<std::string>& args, bool standard_error_is_terminal);
+
+}  // namespace inspect
+
+#endif  // ZENTROVA_INSPECT_CLI_H_

@@ -1,0 +1,188 @@
+#include "Inspect.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <memory>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "Format.h"
+#include "Names.h"
+#include "Process.h"
+#include "TextCodec.h"
+
+namespace inspect {
+namespace {
+
+// The most bytes held at a time: the record area is read in pieces of
+// this size, whatever the size of the table.
+constexpr int64_t kChunk = int64_t{1} << 20;
+
+// Reads a file a piece at a time and keeps the last piece.
+class Reader {
+ public:
+  Reader(platform::File& file, int64_t length) : file_(file), length_(length) {}
+
+  // The count bytes at offset (count at most kChunk); bytes beyond the
+  // end of the file read as zero. Valid until the next call.
+  const uint8_t* At(int64_t offset, int64_t count) {
+    if (offset < start_ || offset + count > start_ + held_) Load(offset, count);
+    return buffer_.data() + static_cast<size_t>(offset - start_);
+  }
+
+  // The byte at offset, which lies inside the file.
+  uint8_t ByteAt(int64_t offset) { return *At(offset, 1); }
+
+ private:
+  void Load(int64_t offset, int64_t count) {
+    const auto size = static_cast<size_t>(std::max(count, std::min(kChunk, length_ - offset)));
+    if (buffer_.size() < size) buffer_.resize(size);
+    const auto wanted =
+        static_cast<size_t>(offset < length_ ? std::min(static_cast<int64_t>(size), length_ - offset) : 0);
+    const size_t got =
+        wanted > 0 ? file_.ReadAt(static_cast<uint64_t>(offset), reinterpret_cast<char*>(buffer_.data()), wanted) : 0;
+    std::fill(buffer_.data() + got, buffer_.data() + size, uint8_t{0});
+    start_ = offset;
+    held_ = static_cast<int64_t>(size);
+  }
+
+  platform::File& file_;
+  int64_t length_;
+  std::vector<uint8_t> buffer_;
+  int64_t start_ = 0;
+  int64_t held_ = 0;
+};
+
+ColumnReport DescribeColumn(const DbfColumn& column, int64_t offset) {
+  ColumnReport report;
+  const auto* name = reinterpret_cast<const char*>(column.Name.data());
+  std::string_view bytes(name, column.Name.size());
+  const size_t end = std::min(bytes.find('\0'), bytes.size());
+  report.Warnings.BytesAfterName = bytes.find_first_not_of('\0', end) != std::string_view::npos;
+  std::string_view shown = bytes.substr(0, end);
+  while (!shown.empty() && shown.back() == ' ') shown.remove_suffix(1);
+  report.Name = dbf::FromAnsi(shown);
+  report.Type = column.FieldType;
+  report.Width = column.Length;
+  report.Decimals = column.DecimalCount;
+  report.Offset = offset;
+  report.Warnings.UnknownType = !IsKnownType(column.FieldType);
+  report.Warnings.ZeroWidth = column.Length == 0;
+  return report;
+}
+
+std::wstring Folded(std::wstring name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](wchar_t c) { return std::towupper(c); });
+  return name;
+}
+
+void MarkDuplicates(std::vector<ColumnReport>& columns) {
+  std::vector<std::wstring> seen;
+  for (ColumnReport& column : columns) {
+    std::wstring name = Folded(column.Name);
+    column.Warnings.DuplicateName = std::find(seen.begin(), seen.end(), name) != seen.end();
+    seen.push_back(std::move(name));
+  }
+}
+
+void ReadColumns(Reader& reader, TableReport& report) {
+  const int64_t area = dbf::DescriptorAreaSize(report.FileLength, dbf::kMaxColumns);
+  const uint8_t* bytes = reader.At(0, dbf::kHeaderSize + area);
+  const DbfHeader header = dbf::DecodeHeader(bytes);
+  report.HeaderRead = true;
+  report.Version = header.Version;
+  report.Date = header.UpdateDate;
+  report.LanguageDriver = header.LanguageDriver;
+  report.RecordCount = header.RecordCount;
+  report.HeaderLength = header.HeaderLength;
+  report.RecordLength = header.RecordLength;
+
+  const dbf::ColumnScan scan = dbf::ScanColumns(bytes + dbf::kHeaderSize, report.FileLength, dbf::kMaxColumns);
+  if (scan.Overflow && report.Refused == Refusal::kNone) report.Refused = Refusal::kTooManyColumns;
+  int64_t offset = 1;
+  for (int c = 0; c < scan.Columns; ++c) {
+    const DbfColumn column = dbf::DecodeColumn(bytes + dbf::kHeaderSize + c * dbf::kDescriptorSize);
+    report.Columns.push_back(DescribeColumn(column, offset));
+    offset += column.Length;
+  }
+  MarkDuplicates(report.Columns);
+  report.ExpectedRecordLength = offset;
+  report.ExpectedHeaderLength = int64_t{dbf::kDescriptorSize} * scan.Columns + dbf::kHeaderSize + 1;
+
+  // The scan stops before the terminator when only the terminator is left:
+  // look at the byte after the last column all the same.
+  const int64_t after = dbf::kHeaderSize + int64_t{dbf::kDescriptorSize} * scan.Columns;
+  if (scan.Terminated || (!scan.Overflow && after < report.FileLength && reader.ByteAt(after) == dbf::kTerminator)) {
+    report.TerminatorOffset = after;
+  }
+}
+
+void ReadRecords(Reader& reader, TableReport& report) {
+  const int64_t length = report.FileLength;
+  const int64_t start = report.HeaderLength;
+  const int64_t step = report.RecordLength;
+  report.MarkerExpectedAt = start + int64_t{report.RecordCount} * step;
+  const auto is_marker = [&](int64_t at) { return at >= 0 && at < length && reader.ByteAt(at) == dbf::kEndMarker; };
+
+  int64_t real_end = -1;
+  if (start >= 0 && step > 0 && start <= length) {
+    report.RecordsHeld = (length - start) / step;
+    real_end = start + report.RecordsHeld * step;
+    report.StrayBytes = length - real_end - (is_marker(real_end) ? 1 : 0);
+    for (int64_t r = 0; r < report.RecordsHeld; ++r) {
+      const uint8_t flag = reader.ByteAt(start + r * step);
+      if (flag == dbf::kDeletedFlag) {
+        ++report.Deleted;
+      } else if (flag != dbf::kLiveFlag) {
+        if (report.OddFlags++ == 0) report.FirstOddFlag = r + 1;
+      }
+    }
+  }
+
+  if (is_marker(report.MarkerExpectedAt)) {
+    report.Marker = EndMarker::kPresent;
+    report.MarkerFoundAt = report.MarkerExpectedAt;
+  } else if (is_marker(real_end) || is_marker(length - 1)) {
+    report.Marker = EndMarker::kMisplaced;
+    report.MarkerFoundAt = is_marker(real_end) ? real_end : length - 1;
+  }
+}
+
+}  // namespace
+
+void InspectFile(platform::File& file, TableReport& report) {
+  report.FileLength = static_cast<int64_t>(file.Length());
+  if (report.FileLength < dbf::kHeaderSize) {
+    if (report.Refused == Refusal::kNone) report.Refused = Refusal::kShort;
+    return;
+  }
+  Reader reader(file, report.FileLength);
+  ReadColumns(reader, report);
+  ReadRecords(reader, report);
+}
+
+TableReport InspectTable(const std::filesystem::path& path) {
+  TableReport report;
+  const std::wstring name = platform::FileName(path);
+  platform::Env& env = platform::CurrentEnv();
+  if (!env.IsNormalFile(name)) {
+    std::error_code ignored;
+    report.Refused = !platform::PathExists(name)                    ? Refusal::kMissing
+                     : std::filesystem::is_directory(path, ignored) ? Refusal::kDirectory
+                                                                    : Refusal::kNotNormalFile;
+    return report;
+  }
+  try {
+    const std::unique_ptr<platform::File> file = env.Open(name, platform::OpenMode::kReadOnly);
+    if (!platform::MayWrite(name)) report.Refused = Refusal::kReadOnly;
+    InspectFile(*file, report);
+  } catch (const std::exception& e) {
+    report = TableReport{};
+    report.Refused = Refusal::kUnreadable;
+    report.Detail = e.what();
+  }
+  return report;
+}
+
+}  // namespace inspect

@@ -1,0 +1,104 @@
+// The diagnosis of one table file: whether the checker would open it, and
+// what its header, descriptors and record area say about each other. The
+// file is only ever opened for reading. doc/inspect.md describes every
+// finding.
+
+#ifndef ZENTROVA_INSPECT_INSPECT_H_
+#define ZENTROVA_INSPECT_INSPECT_H_
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Platform.h"
+
+namespace inspect {
+
+// Why the checker would write "0", in the order it would meet them.
+enum class Refusal {
+  kNone,            // it would write "1"
+  kMissing,         // nothing exists at the path
+  kDirectory,       // the path names a directory
+  kNotNormalFile,   // a device, pipe, socket, or (on Windows) a hidden or system file
+  kUnreadable,      // the file cannot be opened or read
+  kReadOnly,        // the file cannot be opened for writing
+  kShort,           // shorter than 32 bytes
+  kTooManyColumns,  // more than 255 column descriptors before the terminator
+};
+
+// Where the byte after the records is.
+enum class EndMarker {
+  kPresent,    // 0x1A right after the records the header counts
+  kMissing,    // no 0x1A there nor at the real end of the records
+  kMisplaced,  // no 0x1A there, but one at the real end of the records or of the file
+};
+
+// Warnings about one column.
+struct ColumnWarnings {
+  bool UnknownType = false;
+  bool ZeroWidth = false;
+  bool BytesAfterName = false;  // bytes other than zero after the name's first zero byte
+  bool DuplicateName = false;   // the same name as an earlier column
+  bool Any() const { return UnknownType || ZeroWidth || BytesAfterName || DuplicateName; }
+};
+
+struct ColumnReport {
+  std::wstring Name;  // the name bytes before the first zero byte, trailing spaces removed
+  uint8_t Type = 0;
+  int Width = 0;
+  int Decimals = 0;
+  int64_t Offset = 0;  // of the column's first byte within a record, the flag at 0
+  ColumnWarnings Warnings;
+};
+
+struct TableReport {
+  Refusal Refused = Refusal::kNone;
+  std::string Detail;  // the system's words for kUnreadable
+
+  // The rest is known only when HeaderRead is true: a file of 32 bytes or
+  // more that could be read.
+  bool HeaderRead = false;
+  int64_t FileLength = 0;
+  uint8_t Version = 0;
+  std::array<uint8_t, 3> Date{};  // the header's last-update bytes
+  uint8_t LanguageDriver = 0;
+
+  int32_t RecordCount = 0;   // the header's claim
+  int64_t RecordsHeld = 0;   // whole records between HeaderLength and the end of the file
+  int64_t StrayBytes = 0;    // bytes after them that are neither a record nor the end marker
+  int16_t HeaderLength = 0;  // the header's claim
+  int64_t ExpectedHeaderLength = 0;
+  int64_t TerminatorOffset = -1;  // where the scan found the terminator; -1 when it found none
+  int16_t RecordLength = 0;       // the header's claim
+  int64_t ExpectedRecordLength = 0;
+
+  EndMarker Marker = EndMarker::kMissing;
+  int64_t MarkerExpectedAt = 0;  // HeaderLength + RecordCount * RecordLength
+  int64_t MarkerFoundAt = -1;    // where a 0x1A was found; -1 when none
+
+  int64_t Deleted = 0;        // records held whose flag is '*'
+  int64_t OddFlags = 0;       // records held whose flag is neither ' ' nor '*'
+  int64_t FirstOddFlag = -1;  // the first such record's number, from 1
+
+  std::vector<ColumnReport> Columns;
+
+  bool CountMismatch() const { return HeaderRead && RecordCount != RecordsHeld; }
+  bool HeaderLengthMismatch() const { return HeaderRead && HeaderLength != ExpectedHeaderLength; }
+  bool RecordLengthMismatch() const { return HeaderRead && RecordLength != ExpectedRecordLength; }
+  bool NoTerminator() const { return HeaderRead && TerminatorOffset < 0; }
+};
+
+// Inspects the table at path, opened for reading only. Never throws for
+// what the file holds or for a failure of the system: those are findings.
+TableReport InspectTable(const std::filesystem::path& path);
+
+// Inspects an open file: everything but the look-ups by name. Sets
+// Refused to kShort or kTooManyColumns when it is kNone and the file is
+// so. Throws std::system_error when the file cannot be read.
+void InspectFile(platform::File& file, TableReport& report);
+
+}  // namespace inspect
+
+#endif  // ZENTROVA_INSPECT_INSPECT_H_

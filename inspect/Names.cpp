@@ -1,0 +1,91 @@
+#include "Names.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace inspect {
+namespace {
+
+struct VersionEntry {
+  uint8_t Byte;
+  std::string_view Name;
+};
+
+constexpr VersionEntry kVersions[] = {
+    {0x02, "FoxBASE"},
+    {0x03, "dBASE III without memo"},
+    {0x04, "dBASE IV without memo"},
+    {0x30, "Visual FoxPro"},
+    {0x31, "Visual FoxPro with autoincrement"},
+    {0x83, "dBASE III with memo"},
+    {0x8B, "dBASE IV with memo"},
+    {0xF5, "FoxPro with memo"},
+};
+
+struct CodePageEntry {
+  uint8_t Driver;
+  int CodePage;
+};
+
+constexpr CodePageEntry kCodePages[] = {
+    {0x01, 437}, {0x02, 850}, {0x03, 1252}, {0x26, 866},  {0x57, 1252}, {0x64, 852},
+    {0x65, 866}, {0x66, 865}, {0xC8, 1250}, {0xC9, 1251}, {0xCA, 1254}, {0xCB, 1253},
+};
+
+constexpr std::string_view kKnownTypes = "CNFLDMBGPYTIV@O+0WQ";
+
+struct RefusalEntry {
+  Refusal Reason;
+  std::string_view Name;
+  std::string_view Text;
+};
+
+constexpr RefusalEntry kRefusals[] = {
+    {Refusal::kNone, "", ""},
+    {Refusal::kMissing, "missing", "missing"},
+    {Refusal::kDirectory, "directory", "a directory"},
+    {Refusal::kNotNormalFile, "not-normal-file", "not a normal file"},
+    {Refusal::kUnreadable, "unreadable", "unreadable"},
+    {Refusal::kReadOnly, "read-only", "cannot be opened for writing"},
+    {Refusal::kShort, "short", "shorter than 32 bytes"},
+    {Refusal::kTooManyColumns, "too-many-columns", "more than 255 columns"},
+};
+
+const RefusalEntry& Find(Refusal refusal) {
+  return *std::find_if(std::begin(kRefusals), std::end(kRefusals),
+                       [refusal](const RefusalEntry& e) { return e.Reason == refusal; });
+}
+
+}  // namespace
+
+std::string_view VersionName(uint8_t version) {
+  const auto* entry = std::find_if(std::begin(kVersions), std::end(kVersions),
+                                   [version](const VersionEntry& e) { return e.Byte == version; });
+  return entry != std::end(kVersions) ? entry->Name : "unknown";
+}
+
+int CodePage(uint8_t language_driver) {
+  const auto* entry = std::find_if(std::begin(kCodePages), std::end(kCodePages),
+                                   [language_driver](const CodePageEntry& e) { return e.Driver == language_driver; });
+  return entry != std::end(kCodePages) ? entry->CodePage : 0;
+}
+
+bool IsKnownType(uint8_t type) { return type != 0 && kKnownTypes.find(static_cast<char>(type)) != kKnownTypes.npos; }
+
+std::string_view RefusalName(Refusal refusal) { return Find(refusal).Name; }
+
+std::string_view RefusalText(Refusal refusal) { return Find(refusal).Text; }
+
+std::string_view EndMarkerName(EndMarker marker) {
+  switch (marker) {
+    case EndMarker::kPresent:
+      return "present";
+    case EndMarker::kMisplaced:
+      return "misplaced";
+    case EndMarker::kMissing:
+      break;
+  }
+  return "missing";
+}
+
+}  // namespace inspect

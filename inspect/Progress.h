@@ -1,0 +1,37 @@
+// The progress line of a long run: tables done, tables per second and the
+// problems found so far, rewritten in place on a terminal.
+
+#ifndef ZENTROVA_INSPECT_PROGRESS_H_
+#define ZENTROVA_INSPECT_PROGRESS_H_
+
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+
+namespace inspect {
+
+class Progress {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Writes to terminal; with nullptr it shows nothing. The run starts at
+  // start.
+  explicit Progress(std::FILE* terminal, Clock::time_point start = Clock::now());
+
+  // Shows the figures at now once the run has lasted a second, at most
+  // five times a second.
+  void Update(size_t done, size_t total, size_t problems, Clock::time_point now = Clock::now());
+
+  // Removes the line, if one was shown.
+  void Clear();
+
+ private:
+  std::FILE* terminal_;
+  Clock::time_point start_;
+  Clock::time_point shown_{};
+  bool visible_ = false;
+};
+
+}  // namespace inspect
+
+#endif  // ZENTROVA_INSPECT_PROGRESS_H_

@@ -1,0 +1,20 @@
+// The machine report of one table: one JSON object on one line. Its
+// fields are described in doc/inspect.md.
+
+#ifndef ZENTROVA_INSPECT_REPORTJSON_H_
+#define ZENTROVA_INSPECT_REPORTJSON_H_
+
+#include <string>
+#include <string_view>
+
+#include "Inspect.h"
+
+namespace inspect {
+
+// path is the table's name in UTF-8. The line ends in "\n"; bytes that
+// are not UTF-8 are replaced by U+FFFD.
+std::string JsonReport(std::string_view path, const TableReport& report);
+
+}  // namespace inspect
+
+#endif  // ZENTROVA_INSPECT_REPORTJSON_H_

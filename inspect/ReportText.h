@@ -1,0 +1,21 @@
+// The human report of one table: a block of lines, the first naming the
+// table, then one finding per line. Lines that report a problem start
+// with "! ", the others with two spaces; a blank line ends the block.
+// Control characters in the path or a column's name show as \xNN.
+
+#ifndef ZENTROVA_INSPECT_REPORTTEXT_H_
+#define ZENTROVA_INSPECT_REPORTTEXT_H_
+
+#include <string>
+#include <string_view>
+
+#include "Inspect.h"
+
+namespace inspect {
+
+// path is the table's name in UTF-8.
+std::string TextReport(std::string_view path, const TableReport& report);
+
+}  // namespace inspect
+
+#endif  // ZENTROVA_INSPECT_REPORTTEXT_H_

@@ -1,0 +1,47 @@
+// The platform's own env on Linux: its files, the date from the local time
+// zone, and messages on standard error.
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "Platform.h"
+#include "PosixFiles.h"
+#include "Utf8.h"
+
+namespace platform {
+namespace {
+
+class PosixEnv final : public Env {
+ public:
+  std::unique_ptr<File> Open(const std::wstring& path, OpenMode mode) override { return posix::OpenFile(path, mode); }
+
+  bool IsNormalFile(const std::wstring& path) override { return posix::IsNormalFile(path); }
+
+  Date LocalDate() override {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  }
+
+  void ShowCriticalMessage(const std::wstring& title, const std::wstring& text) override {
+    // A carriage return breaks a message box's line; on a terminal it would
+    // overwrite the line instead.
+    std::string body = posix::ToUtf8(text);
+    for (char& c : body) {
+      if (c == '\r') c = '\n';
+    }
+    const std::string line = posix::ToUtf8(title) + ": " + body + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+};
+
+}  // namespace
+
+Env& NativeEnv() {
+  static PosixEnv env;
+  return env;
+}
+
+}  // namespace platform
