@@ -18,9 +18,18 @@ json Names(const std::vector<std::string_view>& names) {
   return list;
 }
 
+// Members are set one by one: an initializer list builds each pair as an
+// array first, several times the allocations, and a table has up to 255
+// columns.
 json ColumnJson(const ColumnReport& c) {
-  return {{"name", Utf8(c.Name)},   {"type", TypeText(c.Type)}, {"width", c.Width},
-          {"decimals", c.Decimals}, {"offset", c.Offset},       {"warnings", Names(ColumnWarningNames(c.Warnings))}};
+  json column = json::object();
+  column["name"] = Utf8(c.Name);
+  column["type"] = TypeText(c.Type);
+  column["width"] = c.Width;
+  column["decimals"] = c.Decimals;
+  column["offset"] = c.Offset;
+  column["warnings"] = Names(ColumnWarningNames(c.Warnings));
+  return column;
 }
 
 }  // namespace
