@@ -1,8 +1,10 @@
 #include "Batch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,17 +30,27 @@ std::string DisplayName(const std::filesystem::path& path) {
   }
 }
 
-// A finished report waiting for its turn.
+// A report waiting for its turn. Ready is set by the worker that filled
+// the slot and cleared by the writer once the report is out.
 struct Slot {
-  bool Ready = false;
+  std::atomic<bool> Ready = false;
   int Status = 0;
   std::string Output;
 };
 
+// The workers take tables by an atomic counter and fill the slot of each;
+// the calling thread writes the slots in order. A slot is filled again
+// only once the writer has passed it, so at most window_ reports wait.
+// Nothing is locked while a table is inspected or a report written: the
+// mutex serves only the writer's timed wait for a slot that is not ready.
 class Pool {
  public:
   Pool(const std::vector<std::filesystem::path>& tables, const BatchOptions& options)
-      : tables_(tables), options_(options), window_(256 * size_t{options.Jobs}), slots_(window_) {}
+      : tables_(tables),
+        options_(options),
+        window_(256 * size_t{options.Jobs}),
+        wake_every_(std::max<size_t>(1, window_ / 4)),
+        slots_(std::make_unique<Slot[]>(window_)) {}
 
   // Runs the workers and writes the reports from the calling thread.
   int Run(std::FILE* out, Progress& progress) {
@@ -48,22 +60,19 @@ class Pool {
     int worst = 0;
     size_t problems = 0;
     for (size_t i = 0; i < tables_.size(); ++i) {
-      Slot slot;
-      {
-        std::unique_lock lock(mutex_);
-        while (!slots_[i % window_].Ready) {
-          if (ready_.wait_for(lock, std::chrono::milliseconds(200)) == std::cv_status::timeout) {
-            progress.Update(i, tables_.size(), problems);
-          }
-        }
-        slot = std::move(slots_[i % window_]);
-        slots_[i % window_] = Slot{};
-        ++written_;
-      }
-      free_.notify_all();
-      worst = std::max(worst, slot.Status);
-      if (slot.Status != 0) ++problems;
-      std::fwrite(slot.Output.data(), 1, slot.Output.size(), out);
+      Slot& slot = slots_[i % window_];
+      AwaitReady(slot, i, progress, problems);
+      const int status = slot.Status;
+      const std::string output = std::move(slot.Output);
+      slot.Output.clear();
+      slot.Ready.store(false, std::memory_order_relaxed);
+      // Publishes the cleared slot. Workers waiting for the window are
+      // woken a quarter window at a time, and at the end.
+      written_.store(i + 1, std::memory_order_release);
+      if ((i + 1) % wake_every_ == 0 || i + 1 == tables_.size()) written_.notify_all();
+      worst = std::max(worst, status);
+      if (status != 0) ++problems;
+      std::fwrite(output.data(), 1, output.size(), out);
       progress.Update(i + 1, tables_.size(), problems);
     }
     progress.Clear();
@@ -72,42 +81,60 @@ class Pool {
   }
 
  private:
+  static constexpr size_t kNobody = static_cast<size_t>(-1);
+
   void Work() {
     for (;;) {
-      size_t i;
-      {
-        std::unique_lock lock(mutex_);
-        i = next_++;
-        if (i >= tables_.size()) return;
-        free_.wait(lock, [&] { return i < written_ + window_; });
+      const size_t i = next_.fetch_add(1, std::memory_order_relaxed);
+      if (i >= tables_.size()) return;
+      for (size_t w = written_.load(std::memory_order_acquire); i >= w + window_;
+           w = written_.load(std::memory_order_acquire)) {
+        written_.wait(w, std::memory_order_acquire);
       }
-      Slot slot = Inspect(tables_[i]);
-      {
-        std::lock_guard lock(mutex_);
-        slots_[i % window_] = std::move(slot);
+      Slot& slot = slots_[i % window_];
+      Inspect(tables_[i], slot);
+      // With awaited_ read after Ready is set (both sequentially
+      // consistent), either the writer sees Ready or this sees that the
+      // writer waits for i; the empty lock makes sure the writer is inside
+      // its wait before it is woken.
+      slot.Ready.store(true);
+      if (awaited_.load() == i) {
+        { const std::lock_guard lock(mutex_); }
+        ready_.notify_one();
       }
-      ready_.notify_one();
     }
   }
 
-  Slot Inspect(const std::filesystem::path& table) const {
+  // Waits for slot i, updating the progress line while it waits.
+  void AwaitReady(const Slot& slot, size_t i, Progress& progress, size_t problems) {
+    if (slot.Ready.load(std::memory_order_acquire)) return;
+    std::unique_lock lock(mutex_);
+    awaited_.store(i);
+    while (!slot.Ready.load()) {
+      if (ready_.wait_for(lock, std::chrono::milliseconds(200)) == std::cv_status::timeout) {
+        progress.Update(i, tables_.size(), problems);
+      }
+    }
+  }
+
+  void Inspect(const std::filesystem::path& table, Slot& slot) const {
     const TableReport report = InspectTable(table);
-    Slot slot{true, Status(report), {}};
-    if (options_.Quiet && slot.Status == 0) return slot;
+    slot.Status = Status(report);
+    if (options_.Quiet && slot.Status == 0) return;
     const std::string path = DisplayName(table);
     slot.Output = options_.Json ? JsonReport(path, report) : TextReport(path, report);
-    return slot;
   }
 
   const std::vector<std::filesystem::path>& tables_;
   const BatchOptions& options_;
   const size_t window_;
-  std::vector<Slot> slots_;
+  const size_t wake_every_;
+  const std::unique_ptr<Slot[]> slots_;
+  std::atomic<size_t> next_ = 0;     // the next table to take
+  std::atomic<size_t> written_ = 0;  // reports written
+  std::atomic<size_t> awaited_ = kNobody;
   std::mutex mutex_;
-  std::condition_variable ready_;  // a slot was filled
-  std::condition_variable free_;   // a report was written
-  size_t next_ = 0;
-  size_t written_ = 0;
+  std::condition_variable ready_;  // the awaited slot was filled
 };
 
 }  // namespace
