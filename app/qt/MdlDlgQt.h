@@ -7,15 +7,8 @@
 
 #include "MdlDlg.h"
 
-// Registers itself as MdlDlg::Current from construction to destruction;
-// only one may exist at a time.
 class MdlDlgQt final : public MdlDlg {
  public:
-  MdlDlgQt() { Current = this; }
-  ~MdlDlgQt() override { Current = nullptr; }
-  MdlDlgQt(const MdlDlgQt&) = delete;
-  MdlDlgQt& operator=(const MdlDlgQt&) = delete;
-
   std::wstring ShowOpenDialog(const std::wstring& InitialFolder) override;
 };
 

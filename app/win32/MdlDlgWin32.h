@@ -7,15 +7,8 @@
 
 #include "MdlDlg.h"
 
-// Registers itself as MdlDlg::Current from construction to destruction;
-// only one may exist at a time.
 class MdlDlgWin32 final : public MdlDlg {
  public:
-  MdlDlgWin32() { Current = this; }
-  ~MdlDlgWin32() override { Current = nullptr; }
-  MdlDlgWin32(const MdlDlgWin32&) = delete;
-  MdlDlgWin32& operator=(const MdlDlgWin32&) = delete;
-
   std::wstring ShowOpenDialog(const std::wstring& InitialFolder) override;
 };
 
