@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -24,32 +23,7 @@ namespace {
 using fuzz_support::Bytes;
 using fuzz_support::Check;
 
-// The input as a file that can only be read.
-class MemoryFile final : public platform::File {
- public:
-  explicit MemoryFile(const Bytes& bytes) : bytes_(bytes) {}
-
-  size_t ReadAt(uint64_t offset, char* data, size_t count) override {
-    if (offset >= bytes_.size()) return 0;
-    const size_t n = std::min(count, bytes_.size() - static_cast<size_t>(offset));
-    std::memcpy(data, bytes_.data() + offset, n);
-    return n;
-  }
-
-  void WriteAt(uint64_t, const char*, size_t) override { Check(false, "the diagnosis never writes"); }
-
-  uint64_t Length() override { return bytes_.size(); }
-
-  void Truncate(uint64_t) override { Check(false, "the diagnosis never shortens a file"); }
-
-  void Close() override {}
-
- private:
-  const Bytes& bytes_;
-};
-
-void CheckAgainstTheClass(const Bytes& file, const inspect::TableReport& report) {
-  fuzz_support::WriteTable(file);
+void CheckAgainstTheClass(const inspect::TableReport& report) {
   KVDBF table;
   bool opened = false;
   bool overflow = false;
@@ -78,14 +52,15 @@ void CheckRecordArea(const inspect::TableReport& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const Bytes file(reinterpret_cast<const char*>(data), size);
-  MemoryFile memory(file);
+  fuzz_support::WriteTable(Bytes(reinterpret_cast<const char*>(data), size));
+  // Opened for reading only, as the tool opens a table: a write or a new
+  // length would throw, which is a finding.
   inspect::TableReport report;
-  inspect::InspectFile(memory, report);
+  inspect::InspectFile(*platform::CurrentEnv().Open(fuzz_support::TablePath(), platform::OpenMode::kReadOnly), report);
   Check(report.HeaderRead == (size >= 32), "the header is read from 32 bytes on");
   Check(report.Columns.size() <= 255, "at most 255 columns");
   if (report.HeaderRead) CheckRecordArea(report);
-  CheckAgainstTheClass(file, report);
+  CheckAgainstTheClass(report);
 
   // The reports are made whatever the bytes: the JSON line names the
   // status, the text has one line per finding.

@@ -20,7 +20,8 @@ constexpr uint64_t kMaxOffset = static_cast<uint64_t>(std::numeric_limits<int64_
 
 class MemoryFilesEnv::MemoryFile final : public platform::File {
  public:
-  MemoryFile(SharedBytes bytes, uint64_t size_cap) : bytes_(std::move(bytes)), size_cap_(size_cap) {}
+  MemoryFile(SharedBytes bytes, uint64_t size_cap, bool read_only)
+      : bytes_(std::move(bytes)), size_cap_(size_cap), read_only_(read_only) {}
 
   size_t ReadAt(uint64_t offset, char* data, size_t count) override {
     if (offset > kMaxOffset) throw Error(std::errc::invalid_argument, "offset out of range in a file in memory");
@@ -32,6 +33,7 @@ class MemoryFilesEnv::MemoryFile final : public platform::File {
   }
 
   void WriteAt(uint64_t offset, const char* data, size_t count) override {
+    RequireWritable();
     if (offset > kMaxOffset || count > kMaxOffset - offset) {
       throw Error(std::errc::invalid_argument, "offset out of range in a file in memory");
     }
@@ -50,6 +52,7 @@ class MemoryFilesEnv::MemoryFile final : public platform::File {
   uint64_t Length() override { return bytes_->size(); }
 
   void Truncate(uint64_t length) override {
+    RequireWritable();
     if (length > size_cap_) throw Error(std::errc::file_too_large, "cannot set a length past the size cap");
     bytes_->resize(static_cast<size_t>(length), '\0');
   }
@@ -58,8 +61,15 @@ class MemoryFilesEnv::MemoryFile final : public platform::File {
   void Close() override {}
 
  private:
+  void RequireWritable() const {
+    if (read_only_) {
+      throw Error(std::errc::bad_file_descriptor, "cannot change a file in memory opened for reading only");
+    }
+  }
+
   SharedBytes bytes_;
   uint64_t size_cap_;
+  bool read_only_;
 };
 
 MemoryFilesEnv::MemoryFilesEnv(uint64_t size_cap) : size_cap_(size_cap) {}
@@ -88,7 +98,7 @@ std::unique_ptr<platform::File> MemoryFilesEnv::Open(const std::wstring& path, p
     it = files_.emplace(path, std::make_shared<std::string>()).first;
   }
   if (!named || it == files_.end()) throw Error(std::errc::no_such_file_or_directory, "cannot open a file in memory");
-  return std::make_unique<MemoryFile>(it->second, size_cap_);
+  return std::make_unique<MemoryFile>(it->second, size_cap_, mode == platform::OpenMode::kReadOnly);
 }
 
 bool MemoryFilesEnv::IsNormalFile(const std::wstring& path) { return Find(path) != nullptr; }

@@ -4,8 +4,9 @@
 // on to the env in use before it.
 //
 // It keeps the platform's contract: a read past the end gives fewer bytes,
-// a write past the end grows the file with zero bytes in between, a path
-// with a zero character names no file. Files may not pass a size cap: a
+// a write past the end grows the file with zero bytes in between, a file
+// opened for reading only refuses writes and a new length, a path with a
+// zero character names no file. Files may not pass a size cap: a
 // write that would end beyond it writes the part below the cap and then
 // throws std::system_error (file too large), as a write under the system's
 // file-size limit does; so does a length set beyond it, which changes

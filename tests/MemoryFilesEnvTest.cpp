@@ -99,6 +99,14 @@ const ContractCase kContractCases[] = {
        seen.push_back(Attempt([&] { file->Close(); }));
        seen.push_back(Read(*env.Open(path, OpenMode::kExisting), 0, 8));
      }},
+    {"a file opened for reading only refuses writes and a new length",
+     [](Env& env, const std::wstring& path, Transcript& seen) {
+       env.Open(path, OpenMode::kCreate)->WriteAt(0, "kept", 4);
+       auto file = env.Open(path, OpenMode::kReadOnly);
+       seen.push_back(Attempt([&] { file->WriteAt(0, "x", 1); }));
+       seen.push_back(Attempt([&] { file->Truncate(1); }));
+       seen.push_back(Read(*file, 0, 8));
+     }},
     {"two handles of one file see each other's writes",
      [](Env& env, const std::wstring& path, Transcript& seen) {
        auto first = env.Open(path, OpenMode::kCreate);
