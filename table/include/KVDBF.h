@@ -203,9 +203,9 @@ class KVDBF {
   // Removes the records whose flag is not ' ' for good, keeping the order of
   // the others, then writes the new record count (its 4 bytes only) and end
   // marker and shortens the open file behind it (the file held, whatever
-  // its name is now); when it cannot be shortened, shows the critical message "Cannot set EOF" / "CreateFile
-  // failed!" and the file keeps its length. The header's date is not
-  // stamped. Bytes the header claims beyond the end of the file read as
+  // its name is now); when it cannot be shortened, shows the critical
+  // message "Cannot set EOF" / "CreateFile failed!" and the file keeps its
+  // length. The header's date is not stamped. Bytes the header claims beyond the end of the file read as
   // zeros: records that start there are dropped, a live one cut short keeps
   // zeros for its missing bytes. Memory use is bounded (about a megabyte)
   // whatever the table's size; the live records are moved first, so a
