@@ -4,31 +4,51 @@
 # "./install.sh --remove" takes the entry away. The programs stay where
 # they are and write their flag beside themselves, in this folder.
 set -eu
+# A CDPATH would let cd pick a folder of the same name elsewhere.
+unset CDPATH
 
-here=$(cd "$(dirname "$0")" && pwd)
+nl='
+'
+# $(...) drops the newlines a name ends in; a dot after the name keeps
+# them, and is taken off again with the newline the command printed.
+dir=$(dirname -- "$0" && echo .)
+dir=${dir%"$nl".}
+here=$(cd -- "$dir" && pwd && echo .)
+here=${here%"$nl".}
 data=${XDG_DATA_HOME:-$HOME/.local/share}
 entry=$data/applications/zentrova.desktop
 icon=$data/icons/hicolor/64x64/apps/zentrova.png
 
 if [ "${1:-}" = --remove ]; then
   rm -f "$entry" "$icon"
-  echo "removed $entry and $icon"
+  printf 'removed %s and %s\n' "$entry" "$icon"
   exit 0
 fi
 
-# The entry quotes the path; these characters would need escapes within.
+# A desktop entry's value cannot hold a control character.
 case $here in
-  *[\"\`\$\\]*)
-    echo "install.sh: move the folder to a path without \" \` \$ or \\ first: $here" >&2
+  *[[:cntrl:]]*)
+    echo "install.sh: this folder's path holds a newline or another control character; move the folder to a path without one first" >&2
     exit 1
     ;;
 esac
 
+# The Exec value: the path quoted as one argument, with ", `, $ and \
+# escaped inside the quotes, % doubled (a single one starts a field code),
+# and then every backslash doubled, as the entry's string values escape it.
+exec_path=$(printf '%s\n' "$here/zentrova" |
+  LC_ALL=C sed -e 's/[\\"`$]/\\&/g' -e 's/%/%%/g' -e 's/\\/\\\\/g')
+
+# Nothing is left half-written: each file is made beside its place and
+# renamed into it.
+trap 'rm -f "$entry.new" "$icon.new"' EXIT
 mkdir -p "$(dirname "$entry")" "$(dirname "$icon")"
-cp "$here/zentrova.png" "$icon"
-sed "s|^Exec=.*|Exec=\"$here/zentrova\"|" "$here/zentrova.desktop" >"$entry.new"
+exec_path=$exec_path awk '/^Exec=/ { print "Exec=\"" ENVIRON["exec_path"] "\""; next } { print }' \
+  "$here/zentrova.desktop" >"$entry.new"
+cp "$here/zentrova.png" "$icon.new"
+mv "$icon.new" "$icon"
 mv "$entry.new" "$entry"
 if command -v update-desktop-database >/dev/null 2>&1; then
   update-desktop-database "$(dirname "$entry")" || true
 fi
-echo "added $entry, starting $here/zentrova"
+printf 'added %s, starting %s\n' "$entry" "$here/zentrova"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -13,6 +14,8 @@
 #include "TestEnv.h"
 #include "TestSupport.h"
 #include "win32/Win32.h"
+// After <windows.h>: the file dialog's control ids.
+#include <dlgs.h>
 
 namespace {
 
@@ -243,6 +246,45 @@ TEST(Win32WindowTest, CancellingBrowseEmptiesThePathBox) {
   }});
   EXPECT_EQ(L"Open...", dialog_title);
   EXPECT_EQ(L"", path_after);
+}
+
+TEST(Win32WindowTest, BrowseBringsBackTheNameAsChosen) {
+  // Names the system's code page cannot hold, each beside a look-alike
+  // that it can, if there is one; the two tables tell apart by their
+  // column.
+  const struct {
+    const wchar_t* chosen;
+    const wchar_t* look_alike;
+  } cases[] = {{L"café.dbf", L"cafe.dbf"}, {L"Ωμέγα.dbf", L"Ωμεγα.dbf"}, {L"表.dbf", nullptr}};
+  for (const auto& c : cases) {
+    const std::u8string utf8 = std::filesystem::path(c.chosen).u8string();
+    const std::string name(utf8.begin(), utf8.end());
+    TempDir dir;
+    const std::filesystem::path chosen = dir.path() / c.chosen;
+    WriteFile(chosen, BuildTable({{{"CHOSEN", 'C', 5}}, {"    a"}}));
+    if (c.look_alike != nullptr) WriteFile(dir.path() / c.look_alike, BuildTable({{{"OTHER", 'C', 5}}, {"    b"}}));
+    std::wstring path_after;
+    std::wstring report;
+    RunWindow({[&](HWND window) {
+      const std::vector<HWND> controls = Controls(window);
+      ASSERT_EQ(4u, controls.size());
+      // Typed into the dialog's name box, then Open.
+      g_in_dialog = [&](HWND dialog) {
+        HWND name_box = ::GetDlgItem(dialog, cmb13);
+        if (name_box == nullptr) name_box = ::GetDlgItem(dialog, edt1);
+        ASSERT_NE(name_box, nullptr) << "no name box in the dialog";
+        ::SetWindowTextW(name_box, Wide(chosen).c_str());
+        ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      };
+      ::SetTimer(nullptr, 0, 10, DialogTimerFired);
+      Click(controls[1]);
+      path_after = TextOf(controls[0]);
+      Click(controls[2]);
+      report = TextOf(controls[3]);
+    }});
+    EXPECT_EQ(Wide(chosen), path_after) << name;
+    EXPECT_NE(std::wstring::npos, report.find(L"CHOSEN 67 4")) << name << ": the chosen table is the one listed";
+  }
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 
 #include "Frm1.h"
 #include "MdlGlobal.h"
+#include "win32/Win32Hardening.h"
 
 int main() {
+  platform::win32::HardenProcess();
   MdlGlobal::InitFromCommandLine();
   return ShowMainWindow();
 }

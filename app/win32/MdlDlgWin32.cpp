@@ -1,5 +1,6 @@
-// The file dialog on Windows: the system's ANSI open dialog with the
-// request record of its first Win32 version.
+// The file dialog on Windows: the system's open dialog, in its wide form
+// so that the chosen name comes back as chosen, with the request record of
+// its first Win32 version.
 
 #include "win32/Win32.h"
 // After <windows.h>:
@@ -9,7 +10,6 @@
 #include <string>
 
 #include "MdlDlgWin32.h"
-#include "Platform.h"
 #include "Texts.h"
 
 namespace {
@@ -19,22 +19,19 @@ constexpr size_t kBufferSize = 255;
 constexpr DWORD kBufferUsable = 254;
 
 // The request record as the dialog's first Win32 version knew it: up to
-// and including lpTemplateName (OPENFILENAME_SIZE_VERSION_400A).
-constexpr DWORD kRequestSize = offsetof(OPENFILENAMEA, lpTemplateName) + sizeof(OPENFILENAMEA::lpTemplateName);
+// and including lpTemplateName (OPENFILENAME_SIZE_VERSION_400W).
+constexpr DWORD kRequestSize = offsetof(OPENFILENAMEW, lpTemplateName) + sizeof(OPENFILENAMEW::lpTemplateName);
 static_assert(sizeof(void*) != 4 || kRequestSize == 76, "the 32-bit request record is 76 bytes");
 
 }  // namespace
 
 std::wstring MdlDlgWin32::ShowOpenDialog(const std::wstring& InitialFolder) {
   using namespace std::string_literals;
-  const std::string title = platform::UnicodeToAnsi(texts::kOpenDialogTitle);
-  const std::string filter = platform::UnicodeToAnsi(texts::kDbfFilterName) + "\0"s +
-                             platform::UnicodeToAnsi(texts::kDbfFilterPattern) + "\0\0"s;
-  const std::string folder = platform::UnicodeToAnsi(InitialFolder);
-  std::string file(kBufferSize, '\0');
-  std::string file_title(kBufferSize, '\0');
+  const std::wstring filter = texts::kDbfFilterName + L"\0"s + texts::kDbfFilterPattern + L"\0\0"s;
+  std::wstring file(kBufferSize, L'\0');
+  std::wstring file_title(kBufferSize, L'\0');
 
-  OPENFILENAMEA request{};
+  OPENFILENAMEW request{};
   request.lStructSize = kRequestSize;
   request.hwndOwner = nullptr;
   request.lpstrFilter = filter.c_str();
@@ -43,11 +40,11 @@ std::wstring MdlDlgWin32::ShowOpenDialog(const std::wstring& InitialFolder) {
   request.nMaxFile = kBufferUsable;
   request.lpstrFileTitle = file_title.data();
   request.nMaxFileTitle = kBufferUsable;
-  request.lpstrInitialDir = folder.c_str();
-  request.lpstrTitle = title.c_str();
+  request.lpstrInitialDir = InitialFolder.c_str();
+  request.lpstrTitle = texts::kOpenDialogTitle;
   request.Flags = 0;
   // On failure the buffer may hold the size the dialog wanted rather than
   // a name, so only a confirmed choice is read back.
-  if (::GetOpenFileNameA(&request) == 0) return L"";
-  return platform::AnsiToUnicode(file.substr(0, file.find('\0')));
+  if (::GetOpenFileNameW(&request) == 0) return L"";
+  return file.substr(0, file.find(L'\0'));
 }

@@ -8,8 +8,10 @@
 #include <filesystem>
 
 #include "Cli.h"
+#include "win32/Win32Hardening.h"
 
 int wmain(int argc, wchar_t** argv) {
+  platform::win32::HardenProcess();
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) {
     const std::u8string arg = std::filesystem::path(argv[i]).u8string();
