@@ -33,7 +33,7 @@ uint32_t Big16(const uint8_t* in) { return (static_cast<uint32_t>(in[0]) << 8) |
 // table's extension letter by letter first.
 std::array<std::wstring, 8> Extensions(const std::filesystem::path& table, MemoFormat format) {
   const std::wstring lower = format == MemoFormat::kFoxPro ? L".fpt" : L".dbt";
-  const std::wstring own = table.extension().wstring();
+  const std::wstring own = platform::FileName(table.extension());
   int first = 0;
   if (own.size() == lower.size()) {
     for (size_t i = 1; i < own.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "FaultInjection.h"
 #include "Memo.h"
 #include "Platform.h"
+#include "Process.h"
 #include "TestSupport.h"
 
 namespace {
@@ -79,6 +80,12 @@ TEST(InspectMemoTest, TheMemoFileBesideTheTable) {
       {"a .fpt", "t.dbf", {"t.fpt", "t.dbt"}, MemoFormat::kFoxPro, "t.fpt"},
       {"a .FPT", "T.DBF", {"T.FPT"}, MemoFormat::kFoxPro, "T.FPT"},
       {"a base name in another case", "People.dbf", {"PEOPLE.dbt"}, MemoFormat::kDbase, "", true},
+      {"names that are not UTF-8",
+       "\xFFt.d\xFF"
+       "f",
+       {"\xFFt.dbt"},
+       MemoFormat::kDbase,
+       "\xFFt.dbt"},
       {"a table without an extension", "t", {"t.dbt"}, MemoFormat::kDbase, "t.dbt"},
       {"a directory of the memo's name", "t.dbf", {"t.dbt/"}, MemoFormat::kDbase, ""},
       {"no memo format", "t.dbf", {"t.dbt"}, MemoFormat::kNone, ""},
@@ -100,7 +107,7 @@ TEST(InspectMemoTest, TheMemoFileBesideTheTable) {
       continue;
     }
     EXPECT_EQ(MemoState::kFound, memo.State) << c.name;
-    const std::wstring expected = testing_support::Wide(dir / (c.found.empty() ? c.files.front() : c.found));
+    const std::wstring expected = platform::FileName(dir / (c.found.empty() ? c.files.front() : c.found));
     EXPECT_EQ(ignores_case ? Folded(expected) : expected, ignores_case ? Folded(memo.Path) : memo.Path) << c.name;
   }
 }
@@ -188,7 +195,7 @@ TEST(InspectMemoTest, AMemoFileThatCannotBeReadIsSaidSo) {
     const MemoFile memo = inspect::FindMemo(dir / "t.dbf", MemoFormat::kDbase);
     EXPECT_TRUE(faults.Failed()) << static_cast<int>(call);
     EXPECT_EQ(MemoState::kUnreadable, memo.State) << static_cast<int>(call);
-    EXPECT_EQ(testing_support::Wide(dir / "t.dbt"), memo.Path) << static_cast<int>(call);
+    EXPECT_EQ(platform::FileName(dir / "t.dbt"), memo.Path) << static_cast<int>(call);
     EXPECT_NE(std::string::npos, memo.Detail.find("injected failure")) << static_cast<int>(call);
     EXPECT_EQ(0u, memo.Blocks().End) << static_cast<int>(call);
   }
