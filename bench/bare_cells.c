@@ -1,3 +1,6 @@
+/* pread */
+#define _POSIX_C_SOURCE 200809L
+
 #include "bare_cells.h"
 
 #include <fcntl.h>
