@@ -1,5 +1,5 @@
 // The check of every cell against its column's type: numbers, dates,
-// logicals, text and memo block numbers, as doc/inspect.md describes. A
+// logicals, text and memo block numbers, by the rules at CheckCell. A
 // CellChecker is fed the record area a piece at a time and keeps, per
 // column, the count of bad cells and the first few of them.
 
