@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 
+#include "Format.h"
 #include "Platform.h"
 #include "Process.h"
 
@@ -16,11 +17,6 @@ constexpr uint64_t kMemoHeaderSize = 512;  // bytes of a memo file's header, in 
 constexpr uint32_t kDbaseBlockSize = 512;  // a .dbt's block size, which its header does not give
 constexpr int kMemoHeaderBytesRead = 8;    // the next free block and a .fpt's block size lie in these
 constexpr int kFoxProBlockSizeOffset = 6;  // of a .fpt's big-endian block size
-
-uint32_t Little32(const uint8_t* in) {
-  return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) | (static_cast<uint32_t>(in[2]) << 16) |
-         (static_cast<uint32_t>(in[3]) << 24);
-}
 
 uint32_t Big32(const uint8_t* in) {
   return (static_cast<uint32_t>(in[0]) << 24) | (static_cast<uint32_t>(in[1]) << 16) |
@@ -60,7 +56,7 @@ void ReadHeader(platform::File& file, MemoFormat format, MemoFile& memo) {
     memo.NextFree = Big32(header.data());
     memo.BlockSize = Big16(header.data() + kFoxProBlockSizeOffset);
   } else {
-    memo.NextFree = Little32(header.data());
+    memo.NextFree = static_cast<uint32_t>(dbf::DecodeFixed32(header.data()));
     memo.BlockSize = kDbaseBlockSize;
   }
 }
