@@ -1,0 +1,108 @@
+#include "Memo.h"
+
+#include <algorithm>
+#include <array>
+#include <cwctype>
+#include <exception>
+#include <memory>
+
+#include "Format.h"
+#include "Platform.h"
+#include "Process.h"
+
+namespace inspect {
+namespace {
+
+constexpr uint64_t kMemoHeaderSize = 512;  // bytes of a memo file's header, in both formats
+constexpr uint32_t kDbaseBlockSize = 512;  // a .dbt's block size, which its header does not give
+constexpr int kMemoHeaderBytesRead = 8;    // the next free block and a .fpt's block size lie in these
+constexpr int kFoxProBlockSizeOffset = 6;  // of a .fpt's big-endian block size
+
+uint32_t Big32(const uint8_t* in) {
+  return (static_cast<uint32_t>(in[0]) << 24) | (static_cast<uint32_t>(in[1]) << 16) |
+         (static_cast<uint32_t>(in[2]) << 8) | static_cast<uint32_t>(in[3]);
+}
+
+uint32_t Big16(const uint8_t* in) { return (static_cast<uint32_t>(in[0]) << 8) | static_cast<uint32_t>(in[1]); }
+
+// The memo extension in all eight letter cases, the one that follows the
+// table's extension letter by letter first.
+std::array<std::wstring, 8> Extensions(const std::filesystem::path& table, MemoFormat format) {
+  const std::wstring lower = format == MemoFormat::kFoxPro ? L".fpt" : L".dbt";
+  const std::wstring own = platform::FileName(table.extension());
+  int first = 0;
+  if (own.size() == lower.size()) {
+    for (size_t i = 1; i < own.size(); ++i) {
+      if (std::iswupper(static_cast<wint_t>(own[i]))) first |= 1 << (i - 1);
+    }
+  }
+  std::array<std::wstring, 8> names;
+  for (int n = 0; n < 8; ++n) {
+    const int mask = n == 0 ? first : n <= first ? n - 1 : n;
+    std::wstring name = lower;
+    for (size_t i = 1; i < name.size(); ++i) {
+      if ((mask & (1 << (i - 1))) != 0) name[i] = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(name[i])));
+    }
+    names[static_cast<size_t>(n)] = name;
+  }
+  return names;
+}
+
+void ReadHeader(platform::File& file, MemoFormat format, MemoFile& memo) {
+  memo.Length = file.Length();
+  std::array<uint8_t, kMemoHeaderBytesRead> header{};
+  file.ReadAt(0, reinterpret_cast<char*>(header.data()), header.size());
+  if (format == MemoFormat::kFoxPro) {
+    memo.NextFree = Big32(header.data());
+    memo.BlockSize = Big16(header.data() + kFoxProBlockSizeOffset);
+  } else {
+    memo.NextFree = static_cast<uint32_t>(dbf::DecodeFixed32(header.data()));
+    memo.BlockSize = kDbaseBlockSize;
+  }
+}
+
+}  // namespace
+
+MemoFormat MemoFormatOf(uint8_t version) {
+  switch (version) {
+    case 0x83:
+    case 0x8B:
+      return MemoFormat::kDbase;
+    case 0xF5:
+      return MemoFormat::kFoxPro;
+    default:
+      return MemoFormat::kNone;
+  }
+}
+
+BlockRange MemoFile::Blocks() const {
+  if (State != MemoState::kFound || BlockSize == 0) return {};
+  const uint64_t first = (kMemoHeaderSize + BlockSize - 1) / BlockSize;
+  const uint64_t in_file = (Length + BlockSize - 1) / BlockSize;
+  return {first, std::max(first, std::min<uint64_t>(NextFree, in_file))};
+}
+
+MemoFile FindMemo(const std::filesystem::path& table, MemoFormat format) {
+  MemoFile memo;
+  if (format == MemoFormat::kNone) return memo;
+  platform::Env& env = platform::CurrentEnv();
+  for (const std::wstring& extension : Extensions(table, format)) {
+    std::filesystem::path candidate = table;
+    candidate.replace_extension(extension);
+    const std::wstring name = platform::FileName(candidate);
+    if (!env.IsNormalFile(name)) continue;
+    memo.Path = name;
+    try {
+      const std::unique_ptr<platform::File> file = env.Open(name, platform::OpenMode::kReadOnly);
+      ReadHeader(*file, format, memo);
+      memo.State = MemoState::kFound;
+    } catch (const std::exception& e) {
+      memo.State = MemoState::kUnreadable;
+      memo.Detail = e.what();
+    }
+    return memo;
+  }
+  return memo;
+}
+
+}  // namespace inspect

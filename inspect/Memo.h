@@ -1,0 +1,59 @@
+// The memo file beside a table: whether it is there, and which block
+// numbers lie inside it. It is only ever opened for reading, through the
+// env in use.
+
+#ifndef ZENTROVA_INSPECT_MEMO_H_
+#define ZENTROVA_INSPECT_MEMO_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace inspect {
+
+// The kind of memo file a table's version byte calls for.
+enum class MemoFormat {
+  kNone,    // the version has no memo file
+  kDbase,   // .dbt: 0x83 and 0x8B
+  kFoxPro,  // .fpt: 0xF5
+};
+
+MemoFormat MemoFormatOf(uint8_t version);
+
+// Block numbers from First up to, not including, End.
+struct BlockRange {
+  uint64_t First = 0;
+  uint64_t End = 0;
+  bool Holds(uint64_t block) const { return block >= First && block < End; }
+};
+
+enum class MemoState {
+  kMissing,     // no memo file beside the table
+  kUnreadable,  // one is there but cannot be opened or read
+  kFound,       // found and its header read
+};
+
+struct MemoFile {
+  MemoState State = MemoState::kMissing;
+  std::wstring Path;       // the file found, for kFound and kUnreadable
+  std::string Detail;      // the system's words, for kUnreadable
+  uint64_t Length = 0;     // the file's length in bytes
+  uint32_t NextFree = 0;   // the header's next free block
+  uint32_t BlockSize = 0;  // bytes in a block: 512 in a .dbt, the header's in a .fpt
+
+  // The blocks that may hold memo text: those after the 512-byte header,
+  // before the next free block, that start inside the file. Empty unless
+  // kFound, and when BlockSize is 0.
+  BlockRange Blocks() const;
+};
+
+// Looks beside the table at table for its memo file: the same name with
+// the format's extension in place of the table's, the extension in any
+// letter case (the one in the table's extension's letter case first), and
+// reads its header. Never throws: a file that cannot be read is kUnreadable.
+// kMissing for MemoFormat::kNone.
+MemoFile FindMemo(const std::filesystem::path& table, MemoFormat format);
+
+}  // namespace inspect
+
+#endif  // ZENTROVA_INSPECT_MEMO_H_
