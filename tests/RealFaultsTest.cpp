@@ -144,9 +144,9 @@ class RealFaultsTest : public ::testing::Test {
 TEST_F(RealFaultsTest, FileSizeLimit) {
   ExpectInChild([&] {
     std::string failures;
-    // Writes that would pass 16 bytes fail with EFBIG instead of a signal.
+    // Writes that would pass 2 bytes fail with EFBIG instead of a signal.
     std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{16, 16};
+    const rlimit limit{2, 2};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string(kSkip) + "setrlimit(RLIMIT_FSIZE) refused";
 
     KVDBF t;
@@ -154,10 +154,10 @@ TEST_F(RealFaultsTest, FileSizeLimit) {
     Expect(failures, ErrorOf([&] { t.CloseDBF(); }) == std::error_code(EFBIG, std::generic_category()).message(),
            "the header write fails with EFBIG");
     Expect(failures, t.IsDbfOpen(), "the table stays open after the failed close");
-    // The first 16 header bytes were written, the date among them; the rest
-    // of the file is as it was.
-    const Bytes after = ReadFile(table());
-    Expect(failures, after == Today(original_), "only the date changed");
+    // The date's first byte was written; the rest of the file is as it was.
+    Bytes expected = original_;
+    expected[1] = FixedDateBytes()[0];
+    Expect(failures, ReadFile(table()) == expected, "only the date's first byte changed");
 
     // The batch check writes its one-byte flag, which the limit allows.
     Expect(failures, BatchCheck(dir_ / "zentrova", table()) == "0", "the batch check gives 0");
@@ -167,8 +167,8 @@ TEST_F(RealFaultsTest, FileSizeLimit) {
 
 // The program itself under a file-size limit, started as `prlimit --fsize`
 // would start it: the limit set in the child before exec, SIGXFSZ left at
-// its default. The header write-back at offset 0 stops at the limit and
-// fails. The one-byte flag at offset 0 fits a limit of 16 bytes; under a
+// its default. The date's write at bytes 1..3 stops at the limit and
+// fails. The one-byte flag at offset 0 fits a limit of 2 bytes; under a
 // limit of 0 it does not, and neither does the flag-failure message, whose
 // standard error is a file here.
 TEST_F(RealFaultsTest, ProgramUnderAFileSizeLimitGivesAVerdict) {
@@ -176,7 +176,7 @@ TEST_F(RealFaultsTest, ProgramUnderAFileSizeLimitGivesAVerdict) {
     rlim_t limit;
     std::string flag;
   };
-  const Case cases[] = {{16, "0"}, {0, ""}};
+  const Case cases[] = {{2, "0"}, {0, ""}};
   for (const Case& c : cases) {
     WriteFile(table(), original_);
     // The program reads the clock itself: the run may cross midnight.
@@ -195,12 +195,14 @@ TEST_F(RealFaultsTest, ProgramUnderAFileSizeLimitGivesAVerdict) {
       return failures;
     });
     const platform::Date day_after = platform::NativeEnv().LocalDate();
-    // Only the header's first bytes, the date among them, could be written.
+    // Only the bytes below the limit, the date's first among them, could
+    // be written.
     const Bytes after = ReadFile(table());
     if (c.limit == 0) {
       EXPECT_EQ(original_, after);
     } else {
-      EXPECT_TRUE(after == Stamped(original_, day_before) || after == Stamped(original_, day_after))
+      EXPECT_TRUE(after == Stamped(original_, day_before).substr(0, 2) + original_.substr(2) ||
+                  after == Stamped(original_, day_after).substr(0, 2) + original_.substr(2))
           << ::testing::PrintToString(after);
     }
   }
@@ -396,7 +398,7 @@ TEST_F(RealFaultsTest, FileTruncatedWhileOpen) {
     ASSERT_TRUE(t.OpenDBF(Wide(table()))) << length;
     std::filesystem::resize_file(table(), length);
     // The queries answer from what was read at opening; the close writes
-    // the 32 header bytes back over whatever is left.
+    // only the date, at bytes 1..3, whatever is left.
     EXPECT_EQ(3, t.RowsCount()) << length;
     EXPECT_EQ(L"AGE", t.GetColName(2).substr(0, 3)) << length;
     // The records are gone: they read as zero bytes, and there is no byte
@@ -406,9 +408,11 @@ TEST_F(RealFaultsTest, FileTruncatedWhileOpen) {
     EXPECT_FALSE(t.AddRow(L"Dan", false)) << length;
     t.CloseDBF();
     const Bytes after = ReadFile(table());
-    ASSERT_EQ(std::max<uintmax_t>(length, 32), after.size()) << length;
-    EXPECT_EQ(Today(original_).substr(0, 32), after.substr(0, 32)) << length;
-    EXPECT_EQ(original_.substr(32, after.size() - 32), after.substr(32)) << length;
+    ASSERT_EQ(std::max<uintmax_t>(length, 4), after.size()) << length;
+    // A file cut to nothing gets a zero byte in front of the date.
+    EXPECT_EQ(length == 0 ? Bytes(1, '\0') : original_.substr(0, 1), after.substr(0, 1)) << length;
+    EXPECT_EQ(FixedDateBytes(), after.substr(1, 3)) << length;
+    EXPECT_EQ(original_.substr(4, after.size() - 4), after.substr(4)) << length;
   }
 }
 
