@@ -53,6 +53,7 @@ bool TableWord(std::wstring& word) {
   return SecondWord(CommandLineText, word);
 }
 
+// The words with a single space between each two.
 std::wstring Joined(const std::vector<std::wstring>& words) {
   std::wstring text;
   for (size_t i = 0; i < words.size(); ++i) text += (i == 0 ? L"" : L" ") + words[i];

@@ -452,16 +452,17 @@ std::string ExpectNothingWithoutOwnFolder(const std::filesystem::path& program, 
   std::string failures;
   const auto check = RunProgram(program, {"check", table.string()});
   Expect(failures, check.exit_code == 1, "check: exit status " + std::to_string(check.exit_code));
+  // A sanitizers' runtime may add a warning of its own.
   Expect(failures,
-         check.standard_error.starts_with("zentrova: cannot find the program's own folder; no table checked, no "
-                                          "flag written: cannot read /proc/self/exe: "),
+         check.standard_error.find("zentrova: cannot find the program's own folder; no table checked, no flag "
+                                   "written: cannot read /proc/self/exe: ") != std::string::npos,
          "check: " + check.standard_error);
   Expect(failures, ReadFile(table) == original, "check: the table is untouched");
   const auto window = RunProgram(program, {});
   Expect(failures, window.exit_code == 1, "window: exit status " + std::to_string(window.exit_code));
   Expect(failures,
-         window.standard_error.starts_with(
-             "zentrova: cannot start the window program: cannot find the program's own folder: "),
+         window.standard_error.find("zentrova: cannot start the window program: cannot find the program's own "
+                                    "folder: cannot read /proc/self/exe: ") != std::string::npos,
          "window: " + window.standard_error);
   Expect(failures, ReadFile(folder / "flag") == "USERDATA", "the working folder's flag is untouched");
   Expect(failures, !std::filesystem::exists(folder / "ran"), "the working folder's zentrova-window did not run");
@@ -512,6 +513,9 @@ TEST_F(RealFaultsTest, ProgramPathLongerThanPathMaxWritesAndStartsNothing) {
 // the flag cannot be written either, which the status and standard error
 // say.
 TEST_F(RealFaultsTest, NoFreeFileDescriptorIsACheckWithoutAFlag) {
+#ifndef ZENTROVA_STATIC_PROGRAM
+  GTEST_SKIP() << "linked dynamically, the program cannot even load its libraries without a file descriptor";
+#endif
   const auto result =
       RunProgram("/usr/bin/prlimit", {"--nofile=3", (dir_ / "zentrova").string(), "check", table().string()});
   EXPECT_EQ(1, result.exit_code);
