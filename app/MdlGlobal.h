@@ -39,8 +39,8 @@ void InitFromCommandLine();
 // Checks the table named by the command line's second word, writes "1" or
 // "0" into the flag file and ends the process: with status 0 once the flag
 // is written, else with kFlagNotWrittenStatus. With two or more arguments
-// the second is that word, whole; with one, the command line is split at
-// every single space. When the program's folder cannot be found it checks
+// the second is that word, whole; with fewer (always on Windows),
+// CommandLineText is split at every single space. When the program's folder cannot be found it checks
 // nothing and writes nothing: it says so (as a message, see WriteFlagFail)
 // and ends.
 [[noreturn]] void RunBatchCheck();
