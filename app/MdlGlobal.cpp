@@ -2,6 +2,8 @@
 
 #include "MdlGlobal.h"
 
+#include <exception>
+
 #include "Platform.h"
 #include "Process.h"
 #include "Texts.h"
@@ -9,6 +11,7 @@
 
 namespace MdlGlobal {
 
+std::vector<std::wstring> CommandLineArguments;
 std::wstring CommandLineText;
 std::wstring TablePath;
 std::unique_ptr<KVDBF> Table;
@@ -41,12 +44,28 @@ bool WriteFlag(char value) {
   }
 }
 
+// The table's word of the command line, or false when there is none.
+bool TableWord(std::wstring& word) {
+  if (CommandLineArguments.size() >= 2) {
+    word = CommandLineArguments[1];
+    return true;
+  }
+  return SecondWord(CommandLineText, word);
+}
+
+// The words with a single space between each two.
+std::wstring Joined(const std::vector<std::wstring>& words) {
+  std::wstring text;
+  for (size_t i = 0; i < words.size(); ++i) text += (i == 0 ? L"" : L" ") + words[i];
+  return text;
+}
+
 // Opens and closes the table named by the command line; false on any
 // refusal or error.
 bool CheckCommandLineTable() {
   try {
     std::wstring path;
-    if (!SecondWord(CommandLineText, path)) return false;
+    if (!TableWord(path)) return false;
     TablePath = path;
     if (!FileExists(TablePath)) return false;
     Table = std::make_unique<KVDBF>();
@@ -61,27 +80,33 @@ bool CheckCommandLineTable() {
 }  // namespace
 
 void InitFromCommandLine() {
-  CommandLineText = TrimSpaces(platform::CommandLineText());
+  CommandLineArguments = platform::CommandLineArguments();
+  CommandLineText = TrimSpaces(Joined(CommandLineArguments));
   if (!CommandLineText.empty()) RunBatchCheck();
 }
 
 void RunBatchCheck() {
+  // Without the folder there is no flag to answer in: the table is not
+  // even opened, since its close would stamp it.
+  try {
+    platform::ProgramFolder();
+  } catch (const std::exception& error) {
+    platform::CurrentEnv().ShowCriticalMessage(texts::kProgramName,
+                                               texts::kNoProgramFolderText + platform::AnsiToUnicode(error.what()));
+    platform::EndProcess(kFlagNotWrittenStatus);
+  }
   const bool opened = CheckCommandLineTable();
   Table.reset();
-  if (opened) {
-    WriteFlagOk();
-  } else {
-    WriteFlagFail();
-  }
-  platform::EndProcess();
+  const bool written = opened ? WriteFlagOk() : WriteFlagFail();
+  platform::EndProcess(written ? 0 : kFlagNotWrittenStatus);
 }
 
-void WriteFlagOk() {
-  if (!WriteFlag('1')) WriteFlagFail();
-}
+bool WriteFlagOk() { return WriteFlag('1') || WriteFlagFail(); }
 
-void WriteFlagFail() {
-  if (!WriteFlag('0')) platform::CurrentEnv().ShowCriticalMessage(texts::kFlagErrorTitle, texts::kFlagErrorText);
+bool WriteFlagFail() {
+  if (WriteFlag('0')) return true;
+  platform::CurrentEnv().ShowCriticalMessage(texts::kFlagErrorTitle, texts::kFlagErrorText);
+  return false;
 }
 
 bool FileExists(const std::wstring& Path) { return platform::PathExists(Path); }

@@ -28,6 +28,12 @@ inline constexpr wchar_t kInternalErrorText[] = L"Внутренняя ошиб�
 inline constexpr wchar_t kFlagErrorTitle[] = L"Err<0>";
 inline constexpr wchar_t kFlagErrorText[] = L"Ошибка записи флага <0>";
 
+// When the batch check finds no folder to write its flag in: the title,
+// and the text the reason follows.
+inline constexpr wchar_t kProgramName[] = L"zentrova";
+inline constexpr wchar_t kNoProgramFolderText[] =
+    L"cannot find the program's own folder; no table checked, no flag written: ";
+
 // The flag file beside the executable.
 inline constexpr wchar_t kFlagFileName[] = L"flag";
 

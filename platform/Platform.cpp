@@ -1,4 +1,5 @@
-// What every platform shares: which env is in use.
+// What every platform shares: which env is in use, and the form of a
+// message on standard error.
 
 #include "Platform.h"
 
@@ -9,6 +10,14 @@ namespace {
 Env* g_env = nullptr;
 
 }  // namespace
+
+std::wstring MessageLine(const std::wstring& title, const std::wstring& text) {
+  std::wstring line = title + L": " + text;
+  for (wchar_t& c : line) {
+    if (c == L'\r') c = L'\n';
+  }
+  return line;
+}
 
 Env& CurrentEnv() { return g_env != nullptr ? *g_env : NativeEnv(); }
 

@@ -78,13 +78,22 @@ class Env {
   virtual Date LocalDate() = 0;
 
   // Shows a message box with the critical icon and an OK button and waits
-  // for it to be closed. The platform's own writes the message to standard
-  // error where no window can be shown.
+  // for it to be closed. The platform's own shows it only where a person
+  // can see it: on Linux never (it writes the message to standard error),
+  // on Windows when the process's window station is visible; elsewhere,
+  // as for services and tasks run without a logged-on user, it writes the
+  // message to standard error and to the event log (source "Zentrova")
+  // and returns at once.
   virtual void ShowCriticalMessage(const std::wstring& title, const std::wstring& text) = 0;
 };
 
 // The platform's own services.
 Env& NativeEnv();
+
+// A message as the one line standard error gets instead of its box: the
+// title, ": " and the text, each carriage return (a line break in a box,
+// an overwrite on a terminal) made a line feed. No line feed at the end.
+std::wstring MessageLine(const std::wstring& title, const std::wstring& text);
 
 // The services in use: the innermost EnvWrapper alive, else NativeEnv().
 Env& CurrentEnv();

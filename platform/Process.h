@@ -9,14 +9,23 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace platform {
 
-// The text after the program's name on its command line.
-std::wstring CommandLineText();
+// The arguments the program was started with, after its own name: on
+// Windows one, the text that follows the name in the process's command
+// line; on Linux those main received, each whole (see
+// posix/PosixProcess.h), none when there are none.
+std::vector<std::wstring> CommandLineArguments();
 
-// The folder that holds the running executable, and a file in it.
+// The folder that holds the running executable. Throws std::system_error
+// when the system cannot tell (on Linux: /proc/self/exe cannot be read, or
+// the path is longer than the system takes); it never guesses, and never
+// takes the working folder for it.
 std::wstring ProgramFolder();
+
+// A file in folder.
 std::wstring FileInFolder(const std::wstring& folder, const std::wstring& name);
 
 // True when anything, file or directory, exists at path. The name is taken
@@ -32,8 +41,8 @@ bool MayWrite(const std::wstring& path);
 // come back to themselves), on Windows the wide name as it is.
 std::wstring FileName(const std::filesystem::path& path);
 
-// Ends the process at once with exit status 0.
-[[noreturn]] void EndProcess();
+// Ends the process at once with exit status Status.
+[[noreturn]] void EndProcess(int Status);
 
 }  // namespace platform
 

@@ -3,6 +3,7 @@
 
 #include "KVDBF.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
@@ -12,6 +13,19 @@
 #include "TextCodec.h"
 
 namespace {
+
+// The header bytes that hold the date.
+constexpr uint32_t kDateBytes = 0b1110;
+
+// The bit of each header byte the span [offset, offset + count) covers.
+uint32_t HeaderBytesIn(int64_t offset, int64_t count) {
+  const int64_t first = std::max<int64_t>(offset, 0);
+  const int64_t end = std::min<int64_t>(offset + count, dbf::kHeaderSize);
+  if (first >= end) return 0;
+  const uint64_t below_end = (uint64_t{1} << end) - 1;
+  const uint64_t below_first = (uint64_t{1} << first) - 1;
+  return static_cast<uint32_t>(below_end & ~below_first);
+}
 
 [[noreturn]] void PositionOutOfRange() {
   throw std::system_error(std::make_error_code(std::errc::invalid_argument), "table position out of range");
@@ -49,18 +63,44 @@ std::string KVDBF::ReadAt(int64_t Offset, int64_t Count) const { return ReadFrom
 
 void KVDBF::ReadAt(int64_t Offset, char* Data, size_t Count) const { ReadInto(OpenFile(), Offset, Data, Count); }
 
-void KVDBF::WriteAt(int64_t Offset, std::string_view Data) const {
+void KVDBF::WriteAt(int64_t Offset, std::string_view Data) {
   platform::File& file = OpenFile();
   if (Offset < 0) PositionOutOfRange();
+  // A write that fails part way leaves its header bytes unknown.
+  const uint32_t header_bytes = HeaderBytesIn(Offset, static_cast<int64_t>(Data.size()));
+  HeaderOnDiskKnown &= ~header_bytes;
   file.WriteAt(static_cast<uint64_t>(Offset), Data.data(), Data.size());
+  for (int i = 0; i < dbf::kHeaderSize; ++i) {
+    if ((header_bytes >> i & 1) != 0)
+      HeaderOnDisk[static_cast<size_t>(i)] = static_cast<uint8_t>(Data[static_cast<size_t>(i - Offset)]);
+  }
+  HeaderOnDiskKnown |= header_bytes;
+}
+
+void KVDBF::Truncate(int64_t Length) {
+  OpenFile().Truncate(static_cast<uint64_t>(Length));
+  HeaderOnDiskKnown &= ~HeaderBytesIn(Length, dbf::kHeaderSize);
 }
 
 int64_t KVDBF::FileLength() const { return static_cast<int64_t>(OpenFile().Length()); }
 
-void KVDBF::WriteHeader() const {
-  char bytes[dbf::kHeaderSize];
-  dbf::EncodeHeader(Header, reinterpret_cast<uint8_t*>(bytes));
-  WriteAt(0, std::string_view(bytes, sizeof bytes));
+void KVDBF::WriteHeader(uint32_t Always) {
+  std::array<uint8_t, dbf::kHeaderSize> bytes{};
+  dbf::EncodeHeader(Header, bytes.data());
+  uint32_t changed = Always | ~HeaderOnDiskKnown;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (HeaderOnDisk[i] != bytes[i]) changed |= uint32_t{1} << i;
+  }
+  // Each run of changed bytes goes out in one write.
+  for (int start = 0; start < dbf::kHeaderSize;) {
+    int end = start;
+    while (end < dbf::kHeaderSize && (changed >> end & 1) != 0) ++end;
+    if (end > start) {
+      WriteAt(start,
+              std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, static_cast<size_t>(end - start)));
+    }
+    start = end + 1;
+  }
 }
 
 void KVDBF::StampDate() {
@@ -107,6 +147,8 @@ bool KVDBF::OpenDBF(const std::wstring& FileName) {
   // Only an open that succeeds changes the object. The last block read,
   // the terminator's among them, fills the slot after the last column.
   Header = dbf::DecodeHeader(data);
+  std::copy_n(data, dbf::kHeaderSize, HeaderOnDisk.begin());
+  HeaderOnDiskKnown = ~uint32_t{0};
   for (int block = 0; block < scan.Blocks; ++block) {
     Columns[static_cast<size_t>(ColumnCount + block)] =
         dbf::DecodeColumn(data + dbf::kHeaderSize + block * dbf::kDescriptorSize);
@@ -121,7 +163,11 @@ bool KVDBF::OpenDBF(const std::wstring& FileName) {
 void KVDBF::CloseDBF() {
   OpenFile();
   StampDate();
-  WriteHeader();
+  // The date is written whatever the file holds there; every other header
+  // byte only where this object changed it and has not written it yet, so
+  // what another program wrote meanwhile (an append's record count, say)
+  // stays.
+  WriteHeader(kDateBytes);
   // The object is closed from here on, whatever the close reports: the
   // file is given up either way.
   std::unique_ptr<platform::File> file = std::move(FileNumber);

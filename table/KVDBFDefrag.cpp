@@ -79,7 +79,7 @@ void KVDBF::Defrag() {
   // Shortened through the file held open, never by name: another program
   // may have renamed the table and put a file of its own under that name.
   try {
-    OpenFile().Truncate(static_cast<uint64_t>(end + 1));
+    Truncate(end + 1);
   } catch (const std::system_error&) {
     platform::CurrentEnv().ShowCriticalMessage(L"KVDBF", L"Cannot set EOF\rCreateFile failed!");
   }

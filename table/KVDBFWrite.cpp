@@ -1,7 +1,7 @@
 // Row writing: appending filled and blank records, replacing a record
 // whole, cell by cell or one cell, and setting the deletion mark. Every
 // write goes straight to the file; only Header.RecordCount changes in
-// memory.
+// memory, and an append writes only the header bytes it changed.
 
 #include <algorithm>
 #include <cstdint>

@@ -103,15 +103,47 @@ TEST_F(BatchCheckTest, FlagKeepsItsOtherBytes) {
   EXPECT_EQ("0yz\n", ReadFile(flag()));
 }
 
+// Without a display the message goes to standard error, and the status
+// says that the flag is not this check's answer.
 TEST_F(BatchCheckTest, UnwritableFlagIsReported) {
 #ifdef _WIN32
-  GTEST_SKIP() << "on Windows the report is a message box, which waits for a click; "
-                  "BatchCheckInProcessTest.UnwritableFlagShowsTheMessage covers it";
+  GTEST_SKIP() << "on Windows the report is a message box where the window station is visible; "
+                  "Win32MessageTest covers both kinds of station";
 #endif
   std::filesystem::create_directory(flag());
-  const auto result = RunProgram(program(), {"check", table().string()});
-  EXPECT_EQ(0, result.exit_code);
-  EXPECT_EQ("Err<0>: Ошибка записи флага <0>\n", result.standard_error);
+  for (const std::string& table_path : {table().string(), (dir_ / "missing.dbf").string()}) {
+    const auto result = RunProgram(program(), {"check", table_path});
+    EXPECT_EQ(1, result.exit_code) << table_path;
+    EXPECT_EQ("Err<0>: Ошибка записи флага <0>\n", result.standard_error) << table_path;
+  }
+}
+
+// On Linux the words are the program's arguments: a path with a space is
+// one of them, not two.
+TEST_F(BatchCheckTest, ArgumentsAreWordsWhole) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows the command line is one text, split at every space";
+#endif
+  const auto spaced = dir_ / "notes 2024.dbf";
+  const auto decoy = dir_ / "notes";
+  WriteFile(spaced, ReadFile(table()));
+  const Bytes minutes = "Minutes of the meeting\n";
+  WriteFile(decoy, minutes);
+  const Bytes before = ReadFile(spaced);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* flag;
+  };
+  const Case cases[] = {
+      {"the second argument whole, spaces and all", {"check", spaced.string()}, "1"},
+      {"an empty second argument", {"check", ""}, "0"},
+      {"an empty second argument and the path after it", {"check", "", spaced.string()}, "0"},
+      {"one argument split at single spaces", {"check " + decoy.string() + " 2024.dbf"}, "0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.flag, Check(c.args)) << c.name;
+  EXPECT_EQ(minutes, ReadFile(decoy));
+  EXPECT_EQ(before.substr(4), ReadFile(spaced).substr(4));
 }
 
 TEST(BatchCheckInProcessTest, TableThatCannotBeOpenedGivesZero) {
@@ -138,7 +170,7 @@ TEST(BatchCheckInProcessTest, UnwritableFlagShowsTheMessage) {
   FaultyEnv files;
   files.Inject({.call = FileCall::kOpen, .n = 1, .lasting = true});
   MessageRecorder recorder;
-  MdlGlobal::WriteFlagOk();
+  EXPECT_FALSE(MdlGlobal::WriteFlagOk());
   // "1" was tried, then "0", and only then the message.
   EXPECT_EQ(2, files.Count(FileCall::kOpen));
   ASSERT_EQ(1u, recorder.messages().size());

@@ -126,6 +126,47 @@ TEST(OpenCloseTest, CloseChangesOnlyTheDate) {
   EXPECT_EQ(2, table.RowsCount());
 }
 
+// Another writer changes the file between this object's open and its close:
+// the close writes the date and what this object changed, nothing it merely
+// read.
+TEST(OpenCloseTest, CloseKeepsWhatAnotherWriterChanged) {
+  FixedDateEnv today;
+  TempDir dir;
+  const auto path = dir / "t.dbf";
+  const Bytes original = BuildTable({{{"NAME", 'C', 10}}, {" Ann       ", " Bob       "}});
+  constexpr size_t kLanguageDriver = 29;
+
+  // Another object appends a record and closes first.
+  WriteFile(path, original);
+  KVDBF table;
+  ASSERT_TRUE(table.OpenDBF(Wide(path)));
+  {
+    KVDBF other;
+    ASSERT_TRUE(other.OpenDBF(Wide(path)));
+    ASSERT_TRUE(other.AddRow(L"Cid", false));
+    other.CloseDBF();
+  }
+  table.CloseDBF();
+  Bytes after = ReadFile(path);
+  EXPECT_EQ(3, testing_support::Fixed32At(after, 4));
+  EXPECT_EQ(" Cid       \x1A", after.substr(after.size() - 12));
+
+  // This object appends; then another program changes a byte of the header
+  // this object never changed. Both changes stay.
+  WriteFile(path, original);
+  ASSERT_TRUE(table.OpenDBF(Wide(path)));
+  ASSERT_TRUE(table.AddRow(L"Dan", false));
+  Bytes changed = ReadFile(path);
+  changed[kLanguageDriver] = '\x65';
+  WriteFile(path, changed);
+  table.CloseDBF();
+  after = ReadFile(path);
+  EXPECT_EQ('\x65', after[kLanguageDriver]);
+  EXPECT_EQ(3, testing_support::Fixed32At(after, 4));
+  EXPECT_EQ(FixedDateBytes(), after.substr(1, 3));
+  EXPECT_EQ(" Dan       \x1A", after.substr(after.size() - 12));
+}
+
 TEST(OpenCloseTest, DroppingAnOpenTableWritesNothing) {
   TempDir dir;
   const Bytes original = BuildTable({Columns(2), {}});

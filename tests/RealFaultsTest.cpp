@@ -6,12 +6,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -25,6 +27,8 @@
 #include "RunProgram.h"
 #include "TestEnv.h"
 #include "TestSupport.h"
+
+extern char** environ;
 
 namespace {
 
@@ -144,9 +148,9 @@ class RealFaultsTest : public ::testing::Test {
 TEST_F(RealFaultsTest, FileSizeLimit) {
   ExpectInChild([&] {
     std::string failures;
-    // Writes that would pass 16 bytes fail with EFBIG instead of a signal.
+    // Writes that would pass 2 bytes fail with EFBIG instead of a signal.
     std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{16, 16};
+    const rlimit limit{2, 2};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string(kSkip) + "setrlimit(RLIMIT_FSIZE) refused";
 
     KVDBF t;
@@ -154,10 +158,10 @@ TEST_F(RealFaultsTest, FileSizeLimit) {
     Expect(failures, ErrorOf([&] { t.CloseDBF(); }) == std::error_code(EFBIG, std::generic_category()).message(),
            "the header write fails with EFBIG");
     Expect(failures, t.IsDbfOpen(), "the table stays open after the failed close");
-    // The first 16 header bytes were written, the date among them; the rest
-    // of the file is as it was.
-    const Bytes after = ReadFile(table());
-    Expect(failures, after == Today(original_), "only the date changed");
+    // The date's first byte was written; the rest of the file is as it was.
+    Bytes expected = original_;
+    expected[1] = FixedDateBytes()[0];
+    Expect(failures, ReadFile(table()) == expected, "only the date's first byte changed");
 
     // The batch check writes its one-byte flag, which the limit allows.
     Expect(failures, BatchCheck(dir_ / "zentrova", table()) == "0", "the batch check gives 0");
@@ -167,16 +171,17 @@ TEST_F(RealFaultsTest, FileSizeLimit) {
 
 // The program itself under a file-size limit, started as `prlimit --fsize`
 // would start it: the limit set in the child before exec, SIGXFSZ left at
-// its default. The header write-back at offset 0 stops at the limit and
-// fails. The one-byte flag at offset 0 fits a limit of 16 bytes; under a
+// its default. The date's write at bytes 1..3 stops at the limit and
+// fails. The one-byte flag at offset 0 fits a limit of 2 bytes; under a
 // limit of 0 it does not, and neither does the flag-failure message, whose
 // standard error is a file here.
 TEST_F(RealFaultsTest, ProgramUnderAFileSizeLimitGivesAVerdict) {
   struct Case {
     rlim_t limit;
     std::string flag;
+    int exit_code;  // 1: no flag could be written
   };
-  const Case cases[] = {{16, "0"}, {0, ""}};
+  const Case cases[] = {{2, "0", 0}, {0, "", 1}};
   for (const Case& c : cases) {
     WriteFile(table(), original_);
     // The program reads the clock itself: the run may cross midnight.
@@ -190,17 +195,19 @@ TEST_F(RealFaultsTest, ProgramUnderAFileSizeLimitGivesAVerdict) {
       const std::string flag = std::filesystem::exists(dir_ / "flag") ? ReadFile(dir_ / "flag") : "(no flag)";
       std::string failures;
       const std::string at = "limit " + std::to_string(c.limit) + ": ";
-      Expect(failures, result.exit_code == 0, at + "exit status " + std::to_string(result.exit_code));
+      Expect(failures, result.exit_code == c.exit_code, at + "exit status " + std::to_string(result.exit_code));
       Expect(failures, flag == c.flag, at + "flag " + flag);
       return failures;
     });
     const platform::Date day_after = platform::NativeEnv().LocalDate();
-    // Only the header's first bytes, the date among them, could be written.
+    // Only the bytes below the limit, the date's first among them, could
+    // be written.
     const Bytes after = ReadFile(table());
     if (c.limit == 0) {
       EXPECT_EQ(original_, after);
     } else {
-      EXPECT_TRUE(after == Stamped(original_, day_before) || after == Stamped(original_, day_after))
+      EXPECT_TRUE(after == Stamped(original_, day_before).substr(0, 2) + original_.substr(2) ||
+                  after == Stamped(original_, day_after).substr(0, 2) + original_.substr(2))
           << ::testing::PrintToString(after);
     }
   }
@@ -396,7 +403,7 @@ TEST_F(RealFaultsTest, FileTruncatedWhileOpen) {
     ASSERT_TRUE(t.OpenDBF(Wide(table()))) << length;
     std::filesystem::resize_file(table(), length);
     // The queries answer from what was read at opening; the close writes
-    // the 32 header bytes back over whatever is left.
+    // only the date, at bytes 1..3, whatever is left.
     EXPECT_EQ(3, t.RowsCount()) << length;
     EXPECT_EQ(L"AGE", t.GetColName(2).substr(0, 3)) << length;
     // The records are gone: they read as zero bytes, and there is no byte
@@ -406,10 +413,141 @@ TEST_F(RealFaultsTest, FileTruncatedWhileOpen) {
     EXPECT_FALSE(t.AddRow(L"Dan", false)) << length;
     t.CloseDBF();
     const Bytes after = ReadFile(table());
-    ASSERT_EQ(std::max<uintmax_t>(length, 32), after.size()) << length;
-    EXPECT_EQ(Today(original_).substr(0, 32), after.substr(0, 32)) << length;
-    EXPECT_EQ(original_.substr(32, after.size() - 32), after.substr(32)) << length;
+    ASSERT_EQ(std::max<uintmax_t>(length, 4), after.size()) << length;
+    // A file cut to nothing gets a zero byte in front of the date.
+    EXPECT_EQ(length == 0 ? Bytes(1, '\0') : original_.substr(0, 1), after.substr(0, 1)) << length;
+    EXPECT_EQ(FixedDateBytes(), after.substr(1, 3)) << length;
+    EXPECT_EQ(original_.substr(4, after.size() - 4), after.substr(4)) << length;
   }
+}
+
+// The sanitizers' runtime reads /proc/self/maps as the program starts.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Puts a user's file named flag and a program named zentrova-window that
+// leaves the file "ran" when run into folder, the working folder of a run
+// whose program cannot find its own.
+void PlantInWorkingFolder(const std::filesystem::path& folder) {
+  WriteFile(folder / "flag", "USERDATA");
+  WriteFile(folder / "zentrova-window", "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\n");
+  std::filesystem::permissions(folder / "zentrova-window", std::filesystem::perms::owner_all);
+}
+
+// Runs program (a check of table, then no arguments) in working folder
+// with a display named; returns "" when neither wrote a flag, started a
+// program or touched the table, and both said so and ended with status 1.
+std::string ExpectNothingWithoutOwnFolder(const std::filesystem::path& program, const std::filesystem::path& folder,
+                                          const std::filesystem::path& table, const Bytes& original) {
+  ::setenv("DISPLAY", ":0", 1);
+  std::string failures;
+  const auto check = RunProgram(program, {"check", table.string()});
+  Expect(failures, check.exit_code == 1, "check: exit status " + std::to_string(check.exit_code));
+  // A sanitizers' runtime may add a warning of its own.
+  Expect(failures,
+         check.standard_error.find("zentrova: cannot find the program's own folder; no table checked, no flag "
+                                   "written: cannot read /proc/self/exe: ") != std::string::npos,
+         "check: " + check.standard_error);
+  Expect(failures, ReadFile(table) == original, "check: the table is untouched");
+  const auto window = RunProgram(program, {});
+  Expect(failures, window.exit_code == 1, "window: exit status " + std::to_string(window.exit_code));
+  Expect(failures,
+         window.standard_error.find("zentrova: cannot start the window program: cannot find the program's own "
+                                    "folder: cannot read /proc/self/exe: ") != std::string::npos,
+         "window: " + window.standard_error);
+  Expect(failures, ReadFile(folder / "flag") == "USERDATA", "the working folder's flag is untouched");
+  Expect(failures, !std::filesystem::exists(folder / "ran"), "the working folder's zentrova-window did not run");
+  return failures;
+}
+
+TEST_F(RealFaultsTest, WithoutProcTheProgramWritesAndStartsNothing) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime cannot start without /proc";
+  const auto work = dir_ / "work";
+  std::filesystem::create_directory(work);
+  PlantInWorkingFolder(work);
+  ExpectInChild([&] {
+    // /proc hidden under an empty tmpfs, in a mount namespace of its own.
+    const std::string why = MountTmpfs("/proc", "size=64k");
+    if (!why.empty()) return kSkip + why;
+    std::filesystem::current_path(work);
+    return ExpectNothingWithoutOwnFolder(dir_ / "zentrova", work, table(), original_);
+  });
+}
+
+TEST_F(RealFaultsTest, ProgramPathLongerThanPathMaxWritesAndStartsNothing) {
+  ExpectInChild([&] {
+    // Folder by folder, each name short, to a depth no path may reach; the
+    // program and the planted files then lie in the working folder.
+    const std::string name(200, 'd');
+    std::filesystem::current_path(dir_.path());
+    size_t depth = 0;
+    for (; depth * (name.size() + 1) <= PATH_MAX; ++depth) {
+      std::filesystem::create_directory(name);
+      std::filesystem::current_path(name);
+    }
+    std::filesystem::copy_file(dir_ / "zentrova", "zentrova");
+    PlantInWorkingFolder(".");
+    const std::string failures = ExpectNothingWithoutOwnFolder("./zentrova", ".", table(), original_);
+    // Taken down the same way, folder by folder: no path reaches the
+    // deepest.
+    for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove(entry.path().filename());
+    for (; depth > 0; --depth) {
+      std::filesystem::current_path("..");
+      std::filesystem::remove(name);
+    }
+    return failures;
+  });
+}
+
+// No file can be opened (as under prlimit --nofile=3): the arguments still
+// come from main, so this is a check, not an attempt to start the window;
+// the flag cannot be written either, which the status and standard error
+// say.
+TEST_F(RealFaultsTest, NoFreeFileDescriptorIsACheckWithoutAFlag) {
+#ifndef ZENTROVA_STATIC_PROGRAM
+  GTEST_SKIP() << "linked dynamically, the program cannot even load its libraries without a file descriptor";
+#endif
+  const auto result =
+      RunProgram("/usr/bin/prlimit", {"--nofile=3", (dir_ / "zentrova").string(), "check", table().string()});
+  EXPECT_EQ(1, result.exit_code);
+  EXPECT_EQ("Err<0>: Ошибка записи флага <0>\n", result.standard_error);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "flag"));
+  EXPECT_EQ(original_, ReadFile(table()));
+}
+
+// The flag cannot be written and standard error is a pipe nobody reads:
+// the message fails, the process is not killed for it, and its status
+// says that the flag is not this check's answer.
+TEST_F(RealFaultsTest, BrokenStandardErrorEndsWithTheStatus) {
+  std::filesystem::create_directory(dir_ / "flag");
+  int fds[2];
+  ASSERT_EQ(0, ::pipe(fds));
+  ::close(fds[0]);
+  std::string program = (dir_ / "zentrova").string();
+  std::string check = "check";
+  std::string path = table().string();
+  char* argv[] = {program.data(), check.data(), path.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  ASSERT_EQ(0, rc);
+  int status = 0;
+  ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+  ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(1, WEXITSTATUS(status));
 }
 
 }  // namespace

@@ -34,6 +34,11 @@ ProgramResult RunProgram(const std::filesystem::path& program, const std::vector
 }
 
 ProgramResult RunCommandLine(const std::filesystem::path& program, std::wstring command_line) {
+  return RunCommandLineWith(program, std::move(command_line), RunOptions{.timeout_ms = INFINITE});
+}
+
+ProgramResult RunCommandLineWith(const std::filesystem::path& program, std::wstring command_line,
+                                 const RunOptions& options) {
   TempDir dir;
   const std::filesystem::path err_path = dir / "stderr";
   const std::filesystem::path out_path = dir / "stdout";
@@ -53,6 +58,8 @@ ProgramResult RunCommandLine(const std::filesystem::path& program, std::wstring 
     startup.hStdInput = INVALID_HANDLE_VALUE;
     startup.hStdOutput = out.get();
     startup.hStdError = err.get();
+    std::wstring desktop = options.desktop;
+    if (!desktop.empty()) startup.lpDesktop = desktop.data();
     PROCESS_INFORMATION process{};
     if (::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                          &process) == 0) {
@@ -60,12 +67,24 @@ ProgramResult RunCommandLine(const std::filesystem::path& program, std::wstring 
     }
     const ScopedHandle process_handle(process.hProcess);
     const ScopedHandle thread_handle(process.hThread);
-    DWORD exit_code = 0;
-    if (::WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||
-        ::GetExitCodeProcess(process.hProcess, &exit_code) == 0) {
-      Fail("cannot wait for", program);
+    DWORD waited = 0;
+    DWORD state = WAIT_TIMEOUT;
+    const DWORD step = options.while_running ? 50 : options.timeout_ms;
+    while (state == WAIT_TIMEOUT && (options.timeout_ms == INFINITE || waited < options.timeout_ms)) {
+      if (options.while_running) options.while_running(process.dwProcessId);
+      state = ::WaitForSingleObject(process.hProcess, step);
+      waited += step;
     }
-    result.exit_code = static_cast<int>(exit_code);
+    DWORD exit_code = 0;
+    if (state == WAIT_TIMEOUT) {
+      ::TerminateProcess(process.hProcess, 1);
+      ::WaitForSingleObject(process.hProcess, INFINITE);
+      result.exit_code = -1;
+    } else if (state != WAIT_OBJECT_0 || ::GetExitCodeProcess(process.hProcess, &exit_code) == 0) {
+      Fail("cannot wait for", program);
+    } else {
+      result.exit_code = static_cast<int>(exit_code);
+    }
   }
   result.standard_error = ReadFile(err_path);
   result.standard_output = ReadFile(out_path);

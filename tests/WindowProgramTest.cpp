@@ -173,7 +173,8 @@ TEST_F(WindowProgramTest, FlagMessageGoesThroughTheWindowProgramWhenADisplayIsNa
     const ScopedEnv wayland_display("WAYLAND_DISPLAY", c.wayland_display);
     const ScopedEnv window_status("FAKE_WINDOW_EXIT_STATUS", c.window_status);
     const auto result = RunProgram(program(), {"check", table().string()});
-    EXPECT_EQ(0, result.exit_code) << c.name;
+    // Shown or not, the flag is not this check's answer.
+    EXPECT_EQ(1, result.exit_code) << c.name;
     EXPECT_EQ(c.standard_error, result.standard_error) << c.name;
     const auto arguments = folder() / "arguments";
     EXPECT_EQ(c.arguments, std::filesystem::exists(arguments) ? ReadFile(arguments) : "") << c.name;
@@ -187,7 +188,7 @@ TEST_F(WindowProgramTest, UnreachableDisplayReportsOnStandardError) {
   const ScopedEnv display("DISPLAY", "unix:/nonexistent-display");
   const ScopedEnv platform_plugin("QT_QPA_PLATFORM", "xcb");
   const auto result = RunProgram(program(), {"check", table().string()});
-  EXPECT_EQ(0, result.exit_code);
+  EXPECT_EQ(1, result.exit_code);
   EXPECT_NE(std::string::npos, result.standard_error.find(kFlagMessage)) << result.standard_error;
 }
 

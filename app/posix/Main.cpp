@@ -6,11 +6,16 @@
 
 #include "MdlGlobal.h"
 #include "WindowProgram.h"
+#include "posix/PosixProcess.h"
 
-int main() {
+int main(int argc, char** argv) {
+  platform::posix::KeepArguments(argc, argv);
   // Under a file-size limit a write beyond it must fail with an error the
-  // check turns into its "0", rather than end the process without a flag.
+  // check turns into its "0", rather than end the process without a flag;
+  // a message to a standard error that is a closed pipe must fail the same
+  // way, rather than end the process before its exit status.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   WindowProgramMessages messages;
   MdlGlobal::InitFromCommandLine();
   ReplaceWithWindowProgram();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "Process.h"
@@ -30,7 +31,12 @@ bool DisplayNamed() { return std::getenv("DISPLAY") != nullptr || std::getenv("W
 // when it showed the box and ended well; a display that is named but
 // cannot be reached ends it otherwise.
 bool ShowInWindowProgram(const std::wstring& title, const std::wstring& text) {
-  std::string path = WindowProgramPath();
+  std::string path;
+  try {
+    path = WindowProgramPath();
+  } catch (const std::exception&) {
+    return false;
+  }
   std::string argument = texts::kCriticalMessageArgument;
   std::string title_bytes = platform::posix::ToUtf8(title);
   std::string text_bytes = platform::posix::ToUtf8(text);
@@ -47,10 +53,16 @@ bool ShowInWindowProgram(const std::wstring& title, const std::wstring& text) {
 }  // namespace
 
 void ReplaceWithWindowProgram() {
-  std::string path = WindowProgramPath();
-  char* argv[] = {path.data(), nullptr};
-  ::execv(path.c_str(), argv);
-  const std::string line = "zentrova: cannot start the window program " + path + ": " + std::strerror(errno) + "\n";
+  std::string line;
+  try {
+    std::string path = WindowProgramPath();
+    char* argv[] = {path.data(), nullptr};
+    ::execv(path.c_str(), argv);
+    line = "zentrova: cannot start the window program " + path + ": " + std::strerror(errno) + "\n";
+  } catch (const std::exception& error) {
+    line = std::string("zentrova: cannot start the window program: cannot find the program's own folder: ") +
+           error.what() + "\n";
+  }
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::exit(1);
 }

@@ -9,15 +9,17 @@
 
 #include "Platform.h"
 
-// Replaces this process with the window program, without arguments. When
-// that fails, says so in one line on standard error and ends the process
-// with exit status 1.
+// Replaces this process with the window program beside it, without
+// arguments. When that fails, or the program's own folder cannot be found
+// (no other folder is ever tried), says so in one line on standard error
+// and ends the process with exit status 1.
 [[noreturn]] void ReplaceWithWindowProgram();
 
 // The messages of the batch check: a message box shown by the window
 // program, started for that box alone, when a display is named; on
-// standard error (the env it wraps) when none is, or when the window
-// program fails to show the box.
+// standard error (the env it wraps) when none is, when the window program
+// fails to show the box (the display cannot be reached, say), or when the
+// program's own folder cannot be found.
 class WindowProgramMessages final : public platform::EnvWrapper {
  public:
   void ShowCriticalMessage(const std::wstring& title, const std::wstring& text) override;

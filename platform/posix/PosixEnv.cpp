@@ -26,13 +26,7 @@ class PosixEnv final : public Env {
   }
 
   void ShowCriticalMessage(const std::wstring& title, const std::wstring& text) override {
-    // A carriage return breaks a message box's line; on a terminal it would
-    // overwrite the line instead.
-    std::string body = posix::ToUtf8(text);
-    for (char& c : body) {
-      if (c == '\r') c = '\n';
-    }
-    const std::string line = posix::ToUtf8(title) + ": " + body + "\n";
+    const std::string line = posix::ToUtf8(MessageLine(title, text)) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
 };

@@ -1,13 +1,16 @@
-// The program's services on Linux: the command line and the executable come
-// from /proc.
+// The program's services on Linux: the arguments come from main, the
+// executable from /proc.
 
-#include <fcntl.h>
+#include "PosixProcess.h"
+
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 
 #include "PosixFiles.h"
 #include "Process.h"
@@ -17,45 +20,38 @@ namespace platform {
 
 namespace {
 
-// The whole of /proc/self/cmdline, "" when it cannot be read. Plain reads,
-// not a stream: a stream sets up the locale machinery, which the batch
-// check would pay for at every start and never use.
-std::string ReadCommandLine() {
-  std::string all;
-  const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return all;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    all.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return all;
-}
+// main's arguments, its own name first; none until KeepArguments.
+int g_argc = 0;
+char** g_argv = nullptr;
 
 }  // namespace
 
-std::wstring CommandLineText() {
-  const std::string all = ReadCommandLine();
-  // The arguments are zero-terminated; the first is the program's name.
-  const size_t first_end = all.find('\0');
-  if (first_end == std::string::npos || first_end + 1 >= all.size()) return L"";
-  std::string args = all.substr(first_end + 1);
-  if (!args.empty() && args.back() == '\0') args.pop_back();
-  for (char& c : args) {
-    if (c == '\0') c = ' ';
-  }
-  return posix::FromUtf8(args);
+void posix::KeepArguments(int argc, char** argv) {
+  g_argc = argc;
+  g_argv = argv;
+}
+
+std::vector<std::wstring> CommandLineArguments() {
+  std::vector<std::wstring> arguments;
+  for (int i = 1; i < g_argc; ++i) arguments.push_back(posix::FromUtf8(g_argv[i]));
+  return arguments;
 }
 
 std::wstring ProgramFolder() {
-  std::string path(4096, '\0');
+  // The system gives no path longer than PATH_MAX; a full buffer would be
+  // one cut short.
+  std::string path(PATH_MAX + 1, '\0');
   const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0) return L".";
+  if (n < 0) throw std::system_error(errno, std::generic_category(), "cannot read /proc/self/exe");
+  if (static_cast<size_t>(n) >= path.size()) {
+    throw std::system_error(ENAMETOOLONG, std::generic_category(), "cannot read /proc/self/exe");
+  }
   path.resize(static_cast<size_t>(n));
   const size_t slash = path.rfind('/');
+  // Anything but a whole path would be taken relative to the working folder.
+  if (path.empty() || path.front() != '/') {
+    throw std::system_error(ENOENT, std::generic_category(), "/proc/self/exe names no whole path");
+  }
   return posix::FromUtf8(slash == 0 ? "/" : path.substr(0, slash));
 }
 
@@ -77,6 +73,6 @@ bool MayWrite(const std::wstring& path) {
 
 std::wstring FileName(const std::filesystem::path& path) { return posix::FromUtf8(path.native()); }
 
-void EndProcess() { std::exit(0); }
+void EndProcess(int Status) { std::exit(Status); }
 
 }  // namespace platform

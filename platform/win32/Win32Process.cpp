@@ -17,7 +17,7 @@ bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
 }  // namespace
 
-std::wstring CommandLineText() {
+std::vector<std::wstring> CommandLineArguments() {
   const wchar_t* p = ::GetCommandLineW();
   // The program's name is the first token: up to the closing quotation
   // mark when it starts with one (no escapes), else up to the first blank.
@@ -29,7 +29,7 @@ std::wstring CommandLineText() {
     while (*p != L'\0' && !IsBlank(*p)) ++p;
   }
   while (IsBlank(*p)) ++p;
-  return p;
+  return {p};
 }
 
 std::wstring ProgramFolder() {
@@ -44,7 +44,9 @@ std::wstring ProgramFolder() {
     path.resize(path.size() * 2);
   }
   const size_t separator = path.find_last_of(L"\\/");
-  if (separator == std::wstring::npos) return L".";
+  if (separator == std::wstring::npos) {
+    throw win32::WindowsError("the program's own file names no folder", ERROR_BAD_PATHNAME);
+  }
   // A drive's root keeps its backslash: "C:\".
   return path.substr(0, separator == 2 && path[1] == L':' ? 3 : separator);
 }
@@ -64,6 +66,6 @@ bool MayWrite(const std::wstring& path) {
 
 std::wstring FileName(const std::filesystem::path& path) { return path.native(); }
 
-void EndProcess() { ::ExitProcess(0); }
+void EndProcess(int Status) { ::ExitProcess(static_cast<UINT>(Status)); }
 
 }  // namespace platform

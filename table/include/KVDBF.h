@@ -72,7 +72,8 @@ class KVDBF {
   KVDBF& operator=(const KVDBF&) = delete;
 
   // Appends Count blank records (all bytes spaces) and the end marker, then
-  // writes the header back (without stamping the date). Returns false,
+  // writes the new record count (see CloseDBF for which header bytes are
+  // written; the date is not stamped). Returns false,
   // writing nothing, when Count is 0, the record length is below 1 or the
   // file does not hold a byte after its last record. Throws, before anything
   // is written, std::invalid_argument for a negative Count and
@@ -84,7 +85,8 @@ class KVDBF {
 
   // Appends one live record whose data is RowCols fitted to the record's
   // data length (exactly RecordLength - 1 bytes), and the end marker, then
-  // writes the header back (without stamping the date). Returns false,
+  // writes the new record count (see CloseDBF for which header bytes are
+  // written; the date is not stamped). Returns false,
   // writing nothing, when the record length is below 1 or the file does not
   // hold a byte after its last record. Throws, before anything is written,
   // std::overflow_error when the record count would pass 2^31 - 1 and
@@ -129,8 +131,13 @@ class KVDBF {
   // column count as they were.
   bool OpenDBF(const std::wstring& FileName);
 
-  // Stamps today's date into the header, writes the 32 header bytes at
-  // offset 0 and closes the file. Throws std::system_error when no file is
+  // Stamps today's date into the header, writes it (bytes 1..3) and closes
+  // the file. Of the other 29 header bytes only those are written that
+  // differ from what this object read or last wrote there (its own record
+  // writes and shortening included), so that a header field another
+  // program changed meanwhile, such as the record count after an append,
+  // is kept; for a file no other program touched, the file ends as if the
+  // whole header had been written. Throws std::system_error when no file is
   // open or the header cannot be written (the file then stays open), and
   // when the system reports an error as the file is closed (data that did
   // not reach the file): the object is closed then, since the file is
@@ -224,10 +231,15 @@ class KVDBF {
   std::string ReadAt(int64_t Offset, int64_t Count) const;
   // The same into Data, which has room for Count bytes.
   void ReadAt(int64_t Offset, char* Data, size_t Count) const;
-  void WriteAt(int64_t Offset, std::string_view Data) const;
+  // Writes Data at Offset, keeping HeaderOnDisk up to date.
+  void WriteAt(int64_t Offset, std::string_view Data);
+  // Shortens or lengthens the open file to Length bytes.
+  void Truncate(int64_t Length);
   int64_t FileLength() const;
   platform::File& OpenFile() const;
-  void WriteHeader() const;
+  // Writes the header bytes that differ from HeaderOnDisk or that it does
+  // not know, and those whose bits are set in Always (bit i: byte i).
+  void WriteHeader(uint32_t Always = 0);
   void StampDate();
   // Writes Count into the header's record count field on disk and in
   // Header, leaving alone any of its bytes that the first Count records
@@ -253,6 +265,11 @@ class KVDBF {
   std::unique_ptr<platform::File> FileNumber;
   bool OpenFlag = false;
   std::wstring CurrentFileName;
+  // The file's first 32 bytes as this object read or last wrote them, and
+  // which of them it knows (bit i: byte i); a write that failed or a
+  // shortening leaves the bytes it reached unknown.
+  std::array<uint8_t, 32> HeaderOnDisk{};
+  uint32_t HeaderOnDiskKnown = 0;
 };
 
 #endif  // ZENTROVA_TABLE_KVDBF_H_
