@@ -326,7 +326,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (!FloorsMatchReaders()) return 1;
+  // Making the table or reading it may fail: say what failed, and end with
+  // status 1.
+  try {
+    if (!FloorsMatchReaders()) return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "read_bench: %s\n", e.what());
+    return 1;
+  }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();

@@ -106,7 +106,7 @@ void WriteTable(const fs::path& path, int64_t records, bool marked) {
     std::snprintf(reinterpret_cast<char*>(column.Name.data()), column.Name.size(), "COL%02d", i);
     column.FieldType = dbf::kCharacterType;
     column.Length = kWidth;
-    dbf::EncodeColumn(column, reinterpret_cast<uint8_t*>(head.data()) + 32 + 32 * i);
+    dbf::EncodeColumn(column, reinterpret_cast<uint8_t*>(head.data()) + 32 + 32 * static_cast<ptrdiff_t>(i));
   }
   head.back() = static_cast<char>(dbf::kTerminator);
   std::fwrite(head.data(), 1, head.size(), out);
@@ -331,7 +331,7 @@ void BM_RawCellWrite(benchmark::State& state) {
   const char cell[kWidth] = {' ', ' ', ' ', '4', '2'};
   int64_t i = 0;
   for (auto _ : state) {
-    const int64_t offset = kHeaderLength + (CellRow(i) - 1) * kRecordLength + 1 + (CellColumn(i) - 1) * kWidth;
+    const int64_t offset = kHeaderLength + (CellRow(i) - 1) * kRecordLength + 1 + int64_t{CellColumn(i) - 1} * kWidth;
     file.Write(offset, cell, kWidth);
     ++i;
   }

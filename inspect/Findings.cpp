@@ -56,7 +56,9 @@ std::string TypeText(uint8_t type) {
 std::string Utf8(const std::wstring& text) {
   std::string out;
   for (const wchar_t w : text) {
-    auto c = static_cast<uint32_t>(w);
+    // The check takes wchar_t for a signed char; a negative one becomes a
+    // value past the basic plane, encoded in three bytes like the rest.
+    auto c = static_cast<uint32_t>(w);  // NOLINT(bugprone-signed-char-misuse)
     if (c < 0x80) {
       out += static_cast<char>(c);
     } else if (c < 0x800) {

@@ -102,6 +102,8 @@ void ReadColumns(Reader& reader, TableReport& report) {
   if (scan.Overflow && report.Refused == Refusal::kNone) report.Refused = Refusal::kTooManyColumns;
   int64_t offset = 1;
   for (int c = 0; c < scan.Columns; ++c) {
+    // c < kMaxColumns: the int product cannot overflow.
+    // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result)
     const DbfColumn column = dbf::DecodeColumn(bytes + dbf::kHeaderSize + c * dbf::kDescriptorSize);
     report.Columns.push_back(DescribeColumn(column, offset));
     offset += column.Length;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a bounded time
-# on the seed corpus and the committed regression inputs, with one worker
-# per core, the table file in memory. Then replays every input of the
+# Builds the libFuzzer targets with clang (the fuzz preset of
+# CMakePresets.json, in build/fuzz) and runs each for a bounded time on the
+# seed corpus and the committed regression inputs, with one worker per
+# core, the table file in memory. Then replays every input of the
 # corpus, the seeds and the regressions with the table in a real file.
 # Prints each target's executions and executions per second. Fails on any
 # finding; what was found is left in build/fuzz/artifacts/.
@@ -22,9 +23,9 @@ targets=("$@")
 jobs=${FUZZ_JOBS:-${ZENTROVA_JOBS:-$(nproc)}}
 runs=${FUZZ_RUNS:--1}
 
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZENTROVA_FUZZ=ON -DZENTROVA_TESTS=OFF -DZENTROVA_APP=OFF >/dev/null
-cmake --build build/fuzz -j "${ZENTROVA_JOBS:-$(nproc)}"
+# The fuzz preset of CMakePresets.json: clang, in build/fuzz.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "${ZENTROVA_JOBS:-$(nproc)}"
 if [ ${#targets[@]} -eq 0 ]; then
   for exe in build/fuzz/fuzz/*_fuzzer; do targets+=("$(basename "${exe%_fuzzer}")"); done
 fi

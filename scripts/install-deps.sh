@@ -19,7 +19,7 @@ run_packages=(
 
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool imagemagick
   python3 hyperfine
   # Independent DBF tools the interop tests run as black boxes.

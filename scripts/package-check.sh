@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # package-check.sh: makes the packages with CPack and checks each one from
 # outside the source tree, as a user or a developer would take it:
-#   - the Linux tar.gz, unpacked into a fresh folder: a batch check writes
-#     its flag there, the window starts, install.sh adds a valid menu entry;
-#   - the Windows zip, unpacked into a fresh folder: zentrova.exe carries
-#     no debug sections and checks a table under wine;
+#   - the Linux tar.gz, unpacked into a fresh folder: it carries the
+#     license, a batch check writes its flag there, the window starts,
+#     install.sh adds a valid menu entry;
+#   - the Windows zip, unpacked into a fresh folder: it carries the
+#     license, zentrova.exe carries no debug sections and checks a table
+#     under wine;
 #   - the library installed with cmake --install, and the libkvdbf-dev
-#     package installed with dpkg (and removed again): the consumer project
-#     in tests/consumer builds against each, through its CMake package and
-#     through pkg-config, and runs on a table.
-# Uses the build folders of scripts/test.sh (build/release, build/win32),
-# configuring them if they are not there yet.
+#     package installed with dpkg (and removed again): the header lies in
+#     include/kvdbf/, the license is the package's copyright file, and the
+#     consumer project in tests/consumer builds against each, through its
+#     CMake package and through pkg-config, and runs on a table.
+# Uses the release and win32 builds of scripts/test.sh (the presets, in
+# build/release and build/win32), configuring them if they are not there
+# yet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +30,18 @@ fail() {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# expect_license FOLDER: FOLDER holds the project's license.
+expect_license() {
+  cmp -s LICENSE "$1/LICENSE" || fail "$1 holds no LICENSE, or another one"
+}
+
+# expect_header PREFIX: the public header lies in PREFIX/include/kvdbf/,
+# and nowhere else in PREFIX/include.
+expect_header() {
+  [ -f "$1/include/kvdbf/KVDBF.h" ] || fail "no $1/include/kvdbf/KVDBF.h"
+  [ ! -e "$1/include/KVDBF.h" ] || fail "$1/include/KVDBF.h is there too"
+}
+
 # expect_flag FOLDER WANTED: the flag file in FOLDER holds WANTED.
 expect_flag() {
   [ -f "$1/flag" ] || fail "no flag in $1"
@@ -38,9 +54,8 @@ dbfadd "$work/t.dbf" Ann 42
 missing="$work/no-such-table.dbf"
 
 echo "== packages"
-[ -f "$release/CMakeCache.txt" ] || cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-[ -f "$win32/CMakeCache.txt" ] ||
-  cmake -S . -B "$win32" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake
+[ -f "$release/CMakeCache.txt" ] || cmake --preset release
+[ -f "$win32/CMakeCache.txt" ] || cmake --preset win32
 cmake --build "$release" -j "${ZENTROVA_JOBS:-$(nproc)}"
 cmake --build "$win32" -j "${ZENTROVA_JOBS:-$(nproc)}"
 (cd "$release" && cpack -B packages >/dev/null)
@@ -54,6 +69,7 @@ echo "== the tar.gz from a fresh folder"
 mkdir "$work/from tgz"
 tar -xzf "$tgz" -C "$work/from tgz"
 unpacked="$work/from tgz/zentrova-$version-Linux"
+expect_license "$unpacked"
 "$unpacked/zentrova" check "$work/t.dbf"
 expect_flag "$unpacked" 1
 "$unpacked/zentrova" check "$missing"
@@ -80,6 +96,7 @@ echo "== the zip from a fresh folder, under wine"
 mkdir "$work/zip"
 unzip -q "$zip" -d "$work/zip"
 unpacked="$work/zip/zentrova-$version-win32"
+expect_license "$unpacked"
 if i686-w64-mingw32-objdump -h "$unpacked/zentrova.exe" | grep -q '\.debug'; then
   fail "zentrova.exe in the zip carries debug sections"
 fi
@@ -114,6 +131,8 @@ consumer_check() {
 echo "== the installed library, from the consumer project"
 prefix="$work/prefix"
 cmake --install "$release" --prefix "$prefix" >/dev/null
+expect_header "$prefix"
+cmp -s LICENSE "$prefix/share/doc/libkvdbf-dev/copyright" || fail "the install holds no license"
 consumer_check package "$prefix/lib/cmake/kvdbf" -DKVDBF_CONSUMER_SOURCE=package -DCMAKE_PREFIX_PATH="$prefix"
 PKG_CONFIG_PATH="$prefix/lib/pkgconfig" consumer_check pkg-config "$prefix/lib/pkgconfig" \
   -DKVDBF_CONSUMER_SOURCE=pkg-config
@@ -132,11 +151,13 @@ if dpkg-query -W -f='${Status}' libkvdbf-dev 2>/dev/null | grep -q "install ok i
 fi
 # Nothing but the library's files.
 dpkg-deb -c "$deb" | awk '{ print $NF }' >"$work/deb-files"
-if grep -Ev '^\./(usr/?|usr/include/?|usr/include/KVDBF\.h|usr/lib/?|usr/lib/libkvdbf\.a|usr/lib/cmake/?|usr/lib/cmake/kvdbf/.*|usr/lib/pkgconfig/?|usr/lib/pkgconfig/kvdbf\.pc)$' "$work/deb-files"; then
+if grep -Ev '^\./(usr/?|usr/include/?|usr/include/kvdbf/?|usr/include/kvdbf/KVDBF\.h|usr/lib/?|usr/lib/libkvdbf\.a|usr/lib/cmake/?|usr/lib/cmake/kvdbf/.*|usr/lib/pkgconfig/?|usr/lib/pkgconfig/kvdbf\.pc|usr/share/?|usr/share/doc/?|usr/share/doc/libkvdbf-dev/?|usr/share/doc/libkvdbf-dev/copyright)$' "$work/deb-files"; then
   fail "the package holds more than the library (above)"
 fi
 $SUDO dpkg -i "$deb" >/dev/null
 trap '$SUDO dpkg -r libkvdbf-dev >/dev/null; rm -rf "$work"' EXIT
+expect_header /usr
+cmp -s LICENSE /usr/share/doc/libkvdbf-dev/copyright || fail "the package's copyright file is not the license"
 consumer_check deb-package /usr/lib/cmake/kvdbf -DKVDBF_CONSUMER_SOURCE=package
 PKG_CONFIG_PATH="" consumer_check deb-pkg-config /usr/lib/pkgconfig -DKVDBF_CONSUMER_SOURCE=pkg-config
 $SUDO dpkg -r libkvdbf-dev >/dev/null

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Sets up the machine with only what building and running the program
-# needs, builds it without its tests and runs it with the arguments given:
-# none shows the window, "check PATH" checks a table unattended.
+# needs, builds it without its tests (the release preset, in
+# build/release) and runs it with the arguments given: "check PATH" checks
+# a table unattended; none shows the window, or, where no display can be
+# reached, the check and the inspection of a sample table and how to go
+# on (scripts/run-built.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh run
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTROVA_TESTS=OFF \
-  -DZENTROVA_BENCHMARKS=OFF >/dev/null
-cmake --build build/release -j "$(nproc)" >/dev/null
-exec build/release/app/zentrova "$@"
+cmake --preset release -DZENTROVA_TESTS=OFF -DZENTROVA_BENCHMARKS=OFF >/dev/null
+cmake --build --preset release -j "$(nproc)" >/dev/null
+exec scripts/run-built.sh build/release "$@"

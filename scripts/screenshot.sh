@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the program's window on a virtual display (Xvfb), types the path of a
-# small sample table, presses Start and saves a picture of the window with
-# its report.
+# copy of the sample table doc/sample/people.dbf, presses Start and saves a
+# picture of the window with its report.
 # Usage: scripts/screenshot.sh [out.png]   (default: build/screenshot.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build/screenshot.png}")
 
 scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTROVA_TESTS=OFF >/dev/null
-cmake --build build/release -j "$(nproc)" >/dev/null
+cmake --preset release -DZENTROVA_TESTS=OFF >/dev/null
+cmake --build --preset release -j "$(nproc)" >/dev/null
 
 work=$(mktemp -d)
 pids=()
@@ -20,16 +20,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Two records, NAME "C" 20 and AGE "N" 3.
-python3 - "$work/people.dbf" <<'PY'
-import struct, sys
-def column(name, kind, width):
-    return struct.pack('<11sc4xBB14x', name, kind, width, 0)
-header = struct.pack('<B3BiHH20x', 3, 126, 1, 1, 2, 2 * 32 + 33, 24)
-with open(sys.argv[1], 'wb') as f:
-    f.write(header + column(b'NAME', b'C', 20) + column(b'AGE', b'N', 3) + b'\r'
-            + b' Ann                  42' + b' Bob                   7' + b'\x1a')
-PY
+# The sample table, copied: the check stamps its date.
+cp doc/sample/people.dbf "$work/people.dbf"
 
 # Xvfb picks a free display and writes its number to the pipe.
 exec 3<> <(:)

@@ -22,7 +22,7 @@ ColumnScan ScanColumns(const uint8_t* area, int64_t file_length, int limit) {
   ColumnScan scan;
   const int64_t blocks = DescriptorAreaSize(file_length, limit) / kDescriptorSize;
   while (scan.Blocks < blocks) {
-    const uint8_t first = area[scan.Blocks * kDescriptorSize];
+    const uint8_t first = area[static_cast<size_t>(scan.Blocks) * kDescriptorSize];
     ++scan.Blocks;
     if (first == kTerminator) {
       scan.Terminated = true;

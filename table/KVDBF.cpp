@@ -149,10 +149,14 @@ bool KVDBF::OpenDBF(const std::wstring& FileName) {
   Header = dbf::DecodeHeader(data);
   std::copy_n(data, dbf::kHeaderSize, HeaderOnDisk.begin());
   HeaderOnDiskKnown = ~uint32_t{0};
+  // At most kMaxColumns + 1 blocks: neither the int sum nor the product
+  // below can overflow.
+  // NOLINTBEGIN(bugprone-misplaced-widening-cast,bugprone-implicit-widening-of-multiplication-result)
   for (int block = 0; block < scan.Blocks; ++block) {
     Columns[static_cast<size_t>(ColumnCount + block)] =
         dbf::DecodeColumn(data + dbf::kHeaderSize + block * dbf::kDescriptorSize);
   }
+  // NOLINTEND(bugprone-misplaced-widening-cast,bugprone-implicit-widening-of-multiplication-result)
   ColumnCount = static_cast<uint8_t>(ColumnCount + scan.Columns);
   FileNumber = std::move(file);
   OpenFlag = true;

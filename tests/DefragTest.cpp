@@ -91,7 +91,7 @@ TEST(DefragTest, KeepsExactlyTheLiveRecordsInOrder) {
       {"no marks", "    ", "bytes after the end marker"},
       {"all marked", "***", ""},
       {"zero flag", Bytes(" \0 ", 3), ""},
-      {"mixed", " * X\0 *  ", "tail"},
+      {"mixed", Bytes(" * X\0 *  ", 9), "tail"},
       {"only the first live", " ****", ""},
       {"only the last live", "**** ", ""},
       {"no records", "", "tail"},

@@ -129,8 +129,9 @@ TEST_F(FaultWriteTest, ReadFailuresReachTheCaller) {
 int32_t CountOnDisk(const Bytes& file) { return Fixed32At(file, 4); }
 
 Bytes Record(const Bytes& file, int32_t row, int record_length, int header_length) {
-  return file.substr(static_cast<size_t>(header_length + (row - 1) * record_length),
-                     static_cast<size_t>(record_length));
+  return file.substr(
+      static_cast<size_t>(header_length) + static_cast<size_t>(row - 1) * static_cast<size_t>(record_length),
+      static_cast<size_t>(record_length));
 }
 
 TEST_F(FaultWriteTest, FailedAppendsRaiseNoCountBeforeTheirRecords) {

@@ -84,12 +84,14 @@ TEST(FormatTest, ColumnScan) {
       {"a column past the limit", 200, 1, -1, 64, 2, 1, false, true},
       {"the terminator at the limit is no overflow", 200, 1, 1, 64, 2, 1, true, false},
       {"no room left, the terminator first", 200, 0, 0, 32, 1, 0, true, false},
-      {"a long file: at most a block past the limit", 1 << 20, 255, -1, 256 * 32, 256, 255, false, true},
+      {"a long file: at most a block past the limit", 1 << 20, 255, -1, int64_t{256} * 32, 256, 255, false, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.area, dbf::DescriptorAreaSize(c.file_length, c.limit)) << c.name;
     std::vector<uint8_t> area(static_cast<size_t>(c.area), 'A');
-    if (c.terminator_block >= 0 && c.terminator_block * 32 < c.area) area[c.terminator_block * 32] = dbf::kTerminator;
+    if (c.terminator_block >= 0 && c.terminator_block * int64_t{32} < c.area) {
+      area[static_cast<size_t>(c.terminator_block) * 32] = dbf::kTerminator;
+    }
     const dbf::ColumnScan scan = dbf::ScanColumns(area.data(), c.file_length, c.limit);
     EXPECT_EQ(c.blocks, scan.Blocks) << c.name;
     EXPECT_EQ(c.columns, scan.Columns) << c.name;

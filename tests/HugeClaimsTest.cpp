@@ -93,7 +93,7 @@ class HugeClaimsTest : public ::testing::Test {
     Bytes bytes = BuildTable({{{"BIG", 'C', 255}}, {}, false, record_count, -1, 32767});
     bytes += ' ';
     bytes.resize(100, 'x');
-    const auto path = dir_ / ("t" + std::to_string(record_count) + ".dbf");
+    auto path = dir_ / ("t" + std::to_string(record_count) + ".dbf");
     WriteFile(path, bytes);
     return path;
   }

@@ -261,7 +261,7 @@ std::vector<InspectCase> InspectCases() {
 }
 
 std::filesystem::path PlaceCase(const InspectCase& c, const std::filesystem::path& folder) {
-  const std::filesystem::path path = folder / "t.dbf";
+  std::filesystem::path path = folder / "t.dbf";
   if (c.kind == InspectCase::kFile) WriteFile(path, c.bytes);
   if (c.kind == InspectCase::kDirectory) std::filesystem::create_directory(path);
   return path;

@@ -136,7 +136,7 @@ const char kDumpFields[] =
 
 // A table with every kind of column, created and filled here.
 std::filesystem::path WriteTable(const TempDir& dir) {
-  const auto path = dir / "k.dbf";
+  auto path = dir / "k.dbf";
   KVDBF table;
   EXPECT_TRUE(table.AddColumn(L"NAME", 'C', 20));
   EXPECT_TRUE(table.AddColumn(L"AGE", 'N', 3));

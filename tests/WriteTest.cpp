@@ -64,7 +64,7 @@ TEST_F(WriteTest, AddRowFitsTextToTheRecord) {
   ASSERT_TRUE(table_.AddRow(L"\u0416"));  // UseOEM left out: CP866
   ASSERT_TRUE(table_.AddRow(L"\u0416", false));
   const Bytes after = Now();
-  ASSERT_EQ(kAfterTwo + 3 * 16 + 1, after.size());
+  ASSERT_EQ(kAfterTwo + 3 * size_t{16} + 1, after.size());
   EXPECT_EQ(" 0123456789abcde", after.substr(kAfterTwo, 16));
   EXPECT_EQ(" \x86              ", after.substr(kAfterTwo + 16, 16));
   EXPECT_EQ(" \xC6              ", after.substr(kAfterTwo + 32, 16));
