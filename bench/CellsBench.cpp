@@ -93,7 +93,7 @@ class BenchTable {
     header[29] = kLanguageDriver;
     int offset = 1;
     for (int c = 0; c < kColumnCount; ++c) {
-      uint8_t* d = header + dbf::kHeaderSize + c * dbf::kDescriptorSize;
+      uint8_t* d = header + dbf::kHeaderSize + static_cast<ptrdiff_t>(c) * dbf::kDescriptorSize;
       std::copy_n(kColumns[c].name, std::char_traits<char>::length(kColumns[c].name), d);
       d[11] = static_cast<uint8_t>(kColumns[c].type);
       d[16] = static_cast<uint8_t>(kColumns[c].width);
@@ -190,8 +190,7 @@ double Seconds(Work work) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+static int Run(int runs) {
   const BenchTable table;
   const Counts unit = UnitCheck(table);
   const Counts bare = BareCheck(table);
@@ -222,4 +221,15 @@ int main(int argc, char** argv) {
   std::printf("  cell check:  %6.3f s  %5.2f GB/s\n", check, bytes / check / 1e9);
   std::printf("cell check / bare loop: %.2f x (target: at most 1.2 x)\n", check / loop);
   return 0;
+}
+
+int main(int argc, char** argv) {
+  // Making the table or reading it may fail: say what failed, and end with
+  // status 1.
+  try {
+    return Run(argc > 1 ? std::max(1, std::atoi(argv[1])) : 7);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "cells_bench: %s\n", error.what());
+    return 1;
+  }
 }

@@ -1,6 +1,3 @@
-/* pread */
-#define _POSIX_C_SOURCE 200809L
-
 #include "bare_cells.h"
 
 #include <fcntl.h>

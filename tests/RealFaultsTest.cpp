@@ -496,7 +496,7 @@ TEST_F(RealFaultsTest, ProgramPathLongerThanPathMaxWritesAndStartsNothing) {
     }
     std::filesystem::copy_file(dir_ / "zentrova", "zentrova");
     PlantInWorkingFolder(".");
-    const std::string failures = ExpectNothingWithoutOwnFolder("./zentrova", ".", table(), original_);
+    std::string failures = ExpectNothingWithoutOwnFolder("./zentrova", ".", table(), original_);
     // Taken down the same way, folder by folder: no path reaches the
     // deepest.
     for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove(entry.path().filename());
