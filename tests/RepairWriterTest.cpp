@@ -344,7 +344,7 @@ TEST_F(RepairWriterTest, ATableChangedWhileReadIsRefused) {
   };
   // During the copy of the records, and after all was written.
   const FsFault moments[] = {{FsCall::kWrite, 2}, {FsCall::kHardLink, 1}};
-  for (const Way way : {Way::kInPlace, Way::kOutput}) {
+  for (const Way way : {Way::kInPlace, Way::kInPlaceCopied, Way::kOutput}) {
     for (const Change& change : changes) {
       for (const FsFault& moment : moments) {
         if (way == Way::kOutput && moment.call == FsCall::kHardLink) continue;
@@ -358,7 +358,7 @@ TEST_F(RepairWriterTest, ATableChangedWhileReadIsRefused) {
         });
         const std::string name = std::string(WayName(way)) + ", " + change.name + " before " + moment.Name();
         // The name replaced while open changes nothing the output reads.
-        const bool seen = way == Way::kInPlace || change.name != std::string("another file renamed over the name");
+        const bool seen = way != Way::kOutput || change.name != std::string("another file renamed over the name");
         EXPECT_EQ(seen ? WriteRefusal::kTableChanged : WriteRefusal::kNone, Write(faulty, way).Refused) << name;
         ASSERT_FALSE(changed.empty()) << name;
         EXPECT_TRUE(changed == ReadFile(table())) << name;
