@@ -26,7 +26,11 @@ constexpr int kNameAttempts = 16;
 class Original {
  public:
   Original(platform::FileSystem& fs, const std::wstring& name)
-      : file_(fs.OpenSource(name)), stamp_(file_->Stamp()), access_(file_->Access()), header_(Header()) {}
+      : file_(fs.OpenSource(name)),
+        stamp_(file_->Stamp()),
+        access_(file_->Access()),
+        // A pipe cannot be read at an offset.
+        header_(IsFile() ? Header() : std::string()) {}
 
   bool IsFile() const { return stamp_.Kind == FileKind::kFile; }
 

@@ -15,6 +15,7 @@
 #include "FaultyFileSystem.h"
 #include "FileSystem.h"
 #include "MendedTable.h"
+#include "RepairWriterFixtures.h"
 #include "TestSupport.h"
 #include "Writer.h"
 
@@ -25,53 +26,19 @@ using repair::MendedTable;
 using repair::Piece;
 using repair::WriteRefusal;
 using repair::WriteResult;
+using testing_support::BigOriginal;
 using testing_support::Bytes;
+using testing_support::CutBytes;
 using testing_support::FaultyFileSystem;
 using testing_support::FsCall;
 using testing_support::FsFault;
+using testing_support::MendedBytes;
+using testing_support::Mends;
+using testing_support::Names;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::Wide;
 using testing_support::WriteFile;
-
-// The names in a folder.
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
-
-// A table of 3 MiB and some bytes, more than one chunk of the writer's, in
-// a pattern that shows a byte out of place.
-Bytes BigOriginal() {
-  Bytes bytes((size_t{3} << 20) + 77, '\0');
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
-  return bytes;
-}
-
-// Mends as a diagnosis would make them for bytes: a new header, the rest
-// up to tail bytes before the end, an end marker; the tail and a stretch
-// in the middle cut off.
-MendedTable Mends(const Bytes& bytes, uint64_t tail) {
-  MendedTable mended;
-  mended.OriginalLength = bytes.size();
-  mended.OriginalHeader = bytes.substr(0, 32);
-  const uint64_t kept = bytes.size() - tail;
-  mended.Pieces = {Piece::Literal(Bytes(32, 'H')), Piece::Copy(32, 1000), Piece::Copy(2000, kept - 2000),
-                   Piece::Literal("\x1A")};
-  mended.Cuts = {{1032, 968}, {kept, tail}};
-  return mended;
-}
-
-// What Mends gives for bytes, put together here byte by byte.
-Bytes MendedBytes(const Bytes& bytes, uint64_t tail) {
-  const size_t kept = bytes.size() - tail;
-  return Bytes(32, 'H') + bytes.substr(32, 1000) + bytes.substr(2000, kept - 2000) + "\x1A";
-}
-Bytes CutBytes(const Bytes& bytes, uint64_t tail) {
-  const size_t kept = bytes.size() - tail;
-  return bytes.substr(1032, 968) + bytes.substr(kept);
-}
 
 // The ways of writing, each with a file system of its own kind.
 enum class Way { kInPlace, kInPlaceCopied, kOutput, kOutputForced };
@@ -236,7 +203,7 @@ TEST_F(RepairWriterTest, RefusalsChangeNothing) {
   };
   const auto to = [](const fs::path& name, bool force) {
     return [name, force](RepairWriterTest& t, FaultyFileSystem& f) {
-      return repair::WriteToOutput(f, t.mended_, Wide(t.table()), Wide(t.dir_ / name), force);
+      return repair::WriteToOutput(f, t.mended_, Wide(t.table()), Wide(t.dir_.path() / name), force);
     };
   };
   const auto nothing = [](RepairWriterTest&) {};
