@@ -284,16 +284,25 @@ TEST_F(RepairWriterTest, MendsBeyondTheOriginalAreAnError) {
 TEST_F(RepairWriterTest, ATableChangedWhileReadIsRefused) {
   struct Change {
     const char* name;
-    std::function<void(const fs::path&, const Bytes&)> make;
+    // Makes the change; false where the system does not let it be made.
+    std::function<bool(const fs::path&, const Bytes&)> make;
+    bool seen_by_output;  // it changes the file an output reads
   };
   const Change changes[] = {
-      {"a byte appended", [](const fs::path& p, const Bytes& b) { WriteFile(p, b + "x"); }},
+      {"a byte appended",
+       [](const fs::path& p, const Bytes& b) {
+         WriteFile(p, b + "x");
+         return true;
+       },
+       true},
       {"the count in the header raised",
        [](const fs::path& p, const Bytes& b) {
          Bytes c = b;
          c[4] = static_cast<char>(c[4] + 1);
          WriteFile(p, c);
-       }},
+         return true;
+       },
+       true},
       {"a record rewritten, the length kept",
        [](const fs::path& p, const Bytes& b) {
          Bytes c = b;
@@ -302,12 +311,20 @@ TEST_F(RepairWriterTest, ATableChangedWhileReadIsRefused) {
          WriteFile(p, c);
          // The clock may not have moved since the copy began.
          fs::last_write_time(p, when + std::chrono::seconds(2));
-       }},
+         return true;
+       },
+       true},
+      // Windows lets no file be renamed over one that is open.
       {"another file renamed over the name",
        [](const fs::path& p, const Bytes& b) {
-         WriteFile(p.string() + ".other", b);
-         fs::rename(p.string() + ".other", p);
-       }},
+         const fs::path other = p.string() + ".other";
+         WriteFile(other, b);
+         std::error_code error;
+         fs::rename(other, p, error);
+         if (error) fs::remove(other);
+         return !error;
+       },
+       false},
   };
   // During the copy of the records, and after all was written.
   const FsFault moments[] = {{FsCall::kWrite, 2}, {FsCall::kHardLink, 1}};
@@ -318,17 +335,20 @@ TEST_F(RepairWriterTest, ATableChangedWhileReadIsRefused) {
         Place(way);
         const std::set<std::string> before = Names(dir_.path());
         FaultyFileSystem faulty;
+        bool made = false;
         Bytes changed;
         faulty.Before(moment.call, moment.n, [&] {
-          change.make(table(), original_);
+          made = change.make(table(), original_);
           changed = ReadFile(table());
         });
         const std::string name = std::string(WayName(way)) + ", " + change.name + " before " + moment.Name();
-        // The name replaced while open changes nothing the output reads.
-        const bool seen = way != Way::kOutput || change.name != std::string("another file renamed over the name");
-        EXPECT_EQ(seen ? WriteRefusal::kTableChanged : WriteRefusal::kNone, Write(faulty, way).Refused) << name;
+        const WriteRefusal refusal = Write(faulty, way).Refused;
+        const bool seen = made && (way != Way::kOutput || change.seen_by_output);
+        EXPECT_EQ(seen ? WriteRefusal::kTableChanged : WriteRefusal::kNone, refusal) << name;
         ASSERT_FALSE(changed.empty()) << name;
-        EXPECT_TRUE(changed == ReadFile(table())) << name;
+        if (made) {
+          EXPECT_TRUE(changed == ReadFile(table())) << name;
+        }
         if (seen) {
           EXPECT_EQ(before, Names(dir_.path())) << name;
         }
