@@ -17,7 +17,7 @@ jobs=${ZENTROVA_JOBS:-$(nproc)}
 export ZENTROVA_JOBS=$jobs
 
 echo "== source formatting (clang-format)"
-find table platform app inspect tests bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0 |
+find table platform app inspect repair tests bench fuzz \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0 |
   xargs -0 clang-format --dry-run -Werror
 
 echo "== build and test"
