@@ -104,8 +104,14 @@ class FileSystem {
   // folder on the way is missing.
   virtual FileStamp StampOf(const std::wstring& path) = 0;
 
-  // Opens an existing file for reading only, following links.
-  virtual std::unique_ptr<SourceFile> OpenSource(const std::wstring& path) = 0;
+  // Opens an existing file for reading only, following links. With
+  // to_replace, for a file that is to be renamed over: on Windows it is
+  // opened for deleting too, which fails at once when another program holds
+  // it open without sharing it for deleting (it could not be renamed over,
+  // nor a second name of it removed, until that program closes it), and
+  // keeps such programs from opening it while it is open here. On Linux
+  // nothing differs.
+  virtual std::unique_ptr<SourceFile> OpenSource(const std::wstring& path, bool to_replace) = 0;
 
   // Creates a new, empty file at path without following any link; on
   // Linux it is readable and writable by its owner only until SetAccess. Returns null when anything, a

@@ -25,8 +25,8 @@ constexpr int kNameAttempts = 16;
 // end, with what it was when opened.
 class Original {
  public:
-  Original(platform::FileSystem& fs, const std::wstring& name)
-      : file_(fs.OpenSource(name)),
+  Original(platform::FileSystem& fs, const std::wstring& name, bool to_replace)
+      : file_(fs.OpenSource(name, to_replace)),
         stamp_(file_->Stamp()),
         access_(file_->Access()),
         // A pipe cannot be read at an offset.
@@ -233,7 +233,7 @@ WriteResult WriteToOutput(platform::FileSystem& fs, const MendedTable& mended, c
   result.Result = output;
   if (!mended.Cuts.empty()) result.CutFile = output + kCutSuffix;
 
-  Original original(fs, table);
+  Original original(fs, table, false);
   if (!original.IsFile()) return Refuse(result, WriteRefusal::kTableNotAFile);
   if (!original.AsMended(mended)) return Refuse(result, WriteRefusal::kTableChanged);
   const FileStamp there = fs.StampOf(output);
@@ -286,7 +286,7 @@ WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, co
   if (!result.CutFile.empty() && fs.StampOf(result.CutFile).Kind != FileKind::kMissing) {
     return Refuse(result, WriteRefusal::kCutTaken);
   }
-  Original original(fs, table);
+  Original original(fs, table, true);
   if (!original.IsFile()) return Refuse(result, WriteRefusal::kTableNotAFile);
   // The name must still be the file opened: it was no link a moment ago.
   if (!original.AsMended(mended) || !(named == original.stamp())) return Refuse(result, WriteRefusal::kTableChanged);

@@ -132,9 +132,9 @@ platform::FileStamp FaultyFileSystem::StampOf(const std::wstring& path) {
   return target_.StampOf(path);
 }
 
-std::unique_ptr<platform::SourceFile> FaultyFileSystem::OpenSource(const std::wstring& path) {
+std::unique_ptr<platform::SourceFile> FaultyFileSystem::OpenSource(const std::wstring& path, bool to_replace) {
   Hit(FsCall::kOpenSource);
-  return std::make_unique<Source>(*this, target_.OpenSource(path));
+  return std::make_unique<Source>(*this, target_.OpenSource(path, to_replace));
 }
 
 std::unique_ptr<platform::NewFile> FaultyFileSystem::CreateNew(const std::wstring& path) {

@@ -72,7 +72,7 @@ class FaultyFileSystem final : public platform::FileSystem {
   std::vector<FsFault> EveryFault() const;
 
   platform::FileStamp StampOf(const std::wstring& path) override;
-  std::unique_ptr<platform::SourceFile> OpenSource(const std::wstring& path) override;
+  std::unique_ptr<platform::SourceFile> OpenSource(const std::wstring& path, bool to_replace) override;
   std::unique_ptr<platform::NewFile> CreateNew(const std::wstring& path) override;
   platform::LinkResult HardLink(const std::wstring& existing, const std::wstring& link) override;
   void Replace(const std::wstring& from, const std::wstring& to) override;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -281,6 +282,18 @@ TEST_F(RepairWriterTest, MendsBeyondTheOriginalAreAnError) {
 
 // Another program writes to the table while it is copied or after: the
 // write is refused, and what the other program wrote is all that changed.
+// Writes bytes to path as another program would; false where the system
+// does not let it: Windows lets no program that does not share a file for
+// deleting open one that is being replaced.
+bool WriteAsAnotherProgram(const fs::path& path, const Bytes& bytes) {
+  try {
+    WriteFile(path, bytes);
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+  return true;
+}
+
 TEST_F(RepairWriterTest, ATableChangedWhileReadIsRefused) {
   struct Change {
     const char* name;
@@ -289,18 +302,12 @@ TEST_F(RepairWriterTest, ATableChangedWhileReadIsRefused) {
     bool seen_by_output;  // it changes the file an output reads
   };
   const Change changes[] = {
-      {"a byte appended",
-       [](const fs::path& p, const Bytes& b) {
-         WriteFile(p, b + "x");
-         return true;
-       },
-       true},
+      {"a byte appended", [](const fs::path& p, const Bytes& b) { return WriteAsAnotherProgram(p, b + "x"); }, true},
       {"the count in the header raised",
        [](const fs::path& p, const Bytes& b) {
          Bytes c = b;
          c[4] = static_cast<char>(c[4] + 1);
-         WriteFile(p, c);
-         return true;
+         return WriteAsAnotherProgram(p, c);
        },
        true},
       {"a record rewritten, the length kept",
@@ -308,7 +315,7 @@ TEST_F(RepairWriterTest, ATableChangedWhileReadIsRefused) {
          Bytes c = b;
          c[5000] = static_cast<char>(c[5000] + 1);
          const auto when = fs::last_write_time(p);
-         WriteFile(p, c);
+         if (!WriteAsAnotherProgram(p, c)) return false;
          // The clock may not have moved since the copy began.
          fs::last_write_time(p, when + std::chrono::seconds(2));
          return true;
@@ -335,17 +342,19 @@ TEST_F(RepairWriterTest, ATableChangedWhileReadIsRefused) {
         Place(way);
         const std::set<std::string> before = Names(dir_.path());
         FaultyFileSystem faulty;
+        bool ran = false;
         bool made = false;
         Bytes changed;
         faulty.Before(moment.call, moment.n, [&] {
+          ran = true;
           made = change.make(table(), original_);
-          changed = ReadFile(table());
+          if (made) changed = ReadFile(table());
         });
         const std::string name = std::string(WayName(way)) + ", " + change.name + " before " + moment.Name();
         const WriteRefusal refusal = Write(faulty, way).Refused;
         const bool seen = made && (way != Way::kOutput || change.seen_by_output);
         EXPECT_EQ(seen ? WriteRefusal::kTableChanged : WriteRefusal::kNone, refusal) << name;
-        ASSERT_FALSE(changed.empty()) << name;
+        ASSERT_TRUE(ran) << name;
         if (made) {
           EXPECT_TRUE(changed == ReadFile(table())) << name;
         }

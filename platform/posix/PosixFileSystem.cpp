@@ -162,7 +162,7 @@ class PosixFileSystem final : public FileSystem {
     throw PosixError(errno, "cannot query", native);
   }
 
-  std::unique_ptr<SourceFile> OpenSource(const std::wstring& path) override {
+  std::unique_ptr<SourceFile> OpenSource(const std::wstring& path, bool) override {
     const std::string native = Native(path, "cannot open");
     // Without waiting for a writer when the name is a pipe: the caller
     // refuses what is not a normal file by its stamp.

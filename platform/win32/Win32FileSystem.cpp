@@ -140,12 +140,12 @@ class Win32FileSystem final : public FileSystem {
     return StampOfHandle(handle.get(), path);
   }
 
-  std::unique_ptr<SourceFile> OpenSource(const std::wstring& path) override {
+  std::unique_ptr<SourceFile> OpenSource(const std::wstring& path, bool to_replace) override {
     CheckName(path, "cannot open");
-    // Shared for deleting too, so that the file can be renamed over while
-    // it is open.
-    ScopedHandle handle(
-        ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Shared for deleting too, so that a second name of the file can be
+    // removed while it is open.
+    ScopedHandle handle(::CreateFileW(path.c_str(), to_replace ? GENERIC_READ | DELETE : GENERIC_READ, kShareAll,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.valid()) ThrowError("cannot open", path);
     return std::make_unique<Win32SourceFile>(std::move(handle), path);
   }
