@@ -139,6 +139,7 @@ std::unique_ptr<platform::SourceFile> FaultyFileSystem::OpenSource(const std::ws
 
 std::unique_ptr<platform::NewFile> FaultyFileSystem::CreateNew(const std::wstring& path) {
   Hit(FsCall::kCreateNew);
+  if (std::find(taken_.begin(), taken_.end(), Count(FsCall::kCreateNew)) != taken_.end()) return nullptr;
   std::unique_ptr<platform::NewFile> file = target_.CreateNew(path);
   if (file == nullptr) return nullptr;
   return std::make_unique<Created>(*this, std::move(file));

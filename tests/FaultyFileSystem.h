@@ -57,6 +57,13 @@ class FaultyFileSystem final : public platform::FileSystem {
   // Runs action once, just before the nth call of call from now on.
   void Before(FsCall call, int n, std::function<void()> action);
 
+  // The CreateNew calls numbered (from 1, from now on) answer that the name
+  // is taken, as if another program had just made a file of that name.
+  void TakeNames(std::vector<int> calls) {
+    taken_ = std::move(calls);
+    for (int& n : taken_) n += Count(FsCall::kCreateNew);
+  }
+
   // HardLink answers kNotSupported without asking the real file system, as
   // on a file system without links.
   void WithoutLinks() { without_links_ = true; }
@@ -91,6 +98,7 @@ class FaultyFileSystem final : public platform::FileSystem {
   std::vector<FsFault> faults_;
   FsFault before_{FsCall::kStampOf, 0};
   std::function<void()> action_;
+  std::vector<int> taken_;
   bool without_links_ = false;
   bool failed_ = false;
 };

@@ -261,6 +261,49 @@ TEST_F(RepairWriterTest, RefusalsChangeNothing) {
   }
 }
 
+// Another program makes a file under a name just before the writer
+// creates it: a new file's name is drawn again, a fixed name is refused.
+TEST_F(RepairWriterTest, ANameTakenAtTheLastMoment) {
+  struct Case {
+    const char* name;
+    Way way;
+    std::vector<int> taken;  // the CreateNew calls that meet a taken name
+    WriteRefusal refusal;
+  };
+  const Case cases[] = {
+      {"the new file's first name", Way::kInPlace, {1}, WriteRefusal::kNone},
+      {"the new file's first fifteen names",
+       Way::kInPlace,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+       WriteRefusal::kNone},
+      {"the side file", Way::kInPlace, {2}, WriteRefusal::kCutTaken},
+      {"the copied backup", Way::kInPlaceCopied, {3}, WriteRefusal::kBackupTaken},
+      {"the output", Way::kOutput, {1}, WriteRefusal::kOutputExists},
+      {"the output's side file", Way::kOutput, {2}, WriteRefusal::kCutTaken},
+  };
+  for (const Case& c : cases) {
+    Place(c.way);
+    const std::set<std::string> before = Names(dir_.path());
+    FaultyFileSystem faulty;
+    faulty.TakeNames(c.taken);
+    EXPECT_EQ(c.refusal, Write(faulty, c.way).Refused) << c.name;
+    if (c.refusal == WriteRefusal::kNone) {
+      EXPECT_TRUE(MendedBytes(original_, 123) == ReadFile(table())) << c.name;
+      EXPECT_EQ((std::set<std::string>{"t.dbf", "t.dbf.bak", "t.dbf.cut"}), Names(dir_.path())) << c.name;
+    } else {
+      EXPECT_TRUE(original_ == ReadFile(table())) << c.name;
+      EXPECT_EQ(before, Names(dir_.path())) << c.name;
+    }
+  }
+  // Sixteen names taken in a row: the writer gives up.
+  Place(Way::kInPlace);
+  FaultyFileSystem faulty;
+  faulty.TakeNames({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  EXPECT_THROW(Write(faulty, Way::kInPlace), std::system_error);
+  EXPECT_TRUE(original_ == ReadFile(table()));
+  EXPECT_EQ(std::set<std::string>{"t.dbf"}, Names(dir_.path()));
+}
+
 TEST_F(RepairWriterTest, OutputInAMissingFolderIsAnError) {
   Place(Way::kOutput);
   FaultyFileSystem faulty;
