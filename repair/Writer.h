@@ -66,7 +66,9 @@ WriteResult WriteToOutput(platform::FileSystem& fs, const MendedTable& mended, c
 // table and flushes the folder. The new file takes the original's owner,
 // group and permissions where the system allows. When the flush of the
 // folder fails after the rename, the backup is renamed back over table.
-// Throws as WriteToOutput does, having left table as it was.
+// Throws as WriteToOutput does, having left table as it was; on Windows
+// also, before writing anything, for a table another program holds open
+// without sharing it for deleting, which could not be renamed over.
 WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, const std::wstring& table,
                          const std::wstring& backup_suffix = kDefaultBackupSuffix);
 
