@@ -29,7 +29,7 @@ enum class WriteRefusal {
   kTableChanged,    // the original is not the file the mends were made from, or changed while it was read
   kTableNotAFile,   // the original is a directory, device, pipe or socket
   kTableIsLink,     // in place: replacing a symbolic link would break it
-  kBadSuffix,       // in place: the backup suffix is empty or holds a separator or a zero character
+  kBadSuffix,       // in place: the backup suffix is empty, holds a separator or a zero character, or is kCutSuffix
   kBackupTaken,     // in place: something already has the backup's name
   kOutputExists,    // a file has the output's name, and replacing it was not asked for
   kOutputIsLink,    // the output's name is a symbolic link, which is never written through
