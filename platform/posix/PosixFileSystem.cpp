@@ -1,0 +1,242 @@
+// The file-system operations on Linux: one descriptor per open file,
+// fstat() and lstat() for the stamps, link(), rename() and fsync() of the
+// folder.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "FileSystem.h"
+#include "PosixFiles.h"
+
+namespace platform {
+namespace {
+
+std::system_error PosixError(int code, const std::string& what, const std::string& path) {
+  return std::system_error(code, std::generic_category(), what + " " + path);
+}
+
+// The path as the system takes it; one that names no file fails as a
+// missing one would.
+std::string Native(const std::wstring& path, const char* what) {
+  std::string native;
+  if (!posix::NativePath(path, native)) throw PosixError(ENOENT, what, native);
+  return native;
+}
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kFile;
+  if (S_ISDIR(mode)) return FileKind::kDirectory;
+  if (S_ISLNK(mode)) return FileKind::kLink;
+  return FileKind::kOther;
+}
+
+FileStamp StampFrom(const struct stat& st) {
+  return FileStamp{KindOf(st.st_mode), static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                   static_cast<uint64_t>(st.st_size),
+                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+off_t Offset(uint64_t offset, const std::string& path) {
+  if (offset > static_cast<uint64_t>(INT64_MAX)) throw PosixError(EINVAL, "offset out of range in", path);
+  return static_cast<off_t>(offset);
+}
+
+// Owns one descriptor and the name it was opened by, for messages.
+class Descriptor {
+ public:
+  Descriptor(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  struct stat Stat() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw PosixError(errno, "cannot query", path_);
+    return st;
+  }
+
+  // Linux releases the descriptor before it reports an error at closing,
+  // also for EINTR, so it is never closed twice.
+  void Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0) throw PosixError(errno, "cannot close", path_);
+  }
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+class PosixSourceFile final : public SourceFile {
+ public:
+  PosixSourceFile(int fd, std::string path) : file_(fd, std::move(path)) {}
+
+  size_t ReadAt(uint64_t offset, char* data, size_t count) override {
+    size_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::pread(file_.fd(), data + done, count - done, Offset(offset + done, file_.path()));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw PosixError(errno, "cannot read", file_.path());
+      }
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    return done;
+  }
+
+  FileStamp Stamp() override { return StampFrom(file_.Stat()); }
+
+  FileAccess Access() override {
+    const struct stat st = file_.Stat();
+    return FileAccess{static_cast<uint32_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
+  }
+
+ private:
+  Descriptor file_;
+};
+
+class PosixNewFile final : public NewFile {
+ public:
+  PosixNewFile(int fd, std::string path) : file_(fd, std::move(path)) {}
+
+  void WriteAt(uint64_t offset, const char* data, size_t count) override {
+    size_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::pwrite(file_.fd(), data + done, count - done, Offset(offset + done, file_.path()));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw PosixError(errno, "cannot write", file_.path());
+      }
+      // A write that takes nothing would otherwise be retried for ever.
+      if (n == 0) throw PosixError(EIO, "cannot write", file_.path());
+      done += static_cast<size_t>(n);
+    }
+  }
+
+  void SetAccess(const FileAccess& access) override {
+    // The owner first: a change of owner clears the set-user-ID bits.
+    if (::fchown(file_.fd(), access.Owner, access.Group) != 0 && errno != EPERM) {
+      throw PosixError(errno, "cannot set the owner of", file_.path());
+    }
+    if (::fchmod(file_.fd(), static_cast<mode_t>(access.Mode)) != 0) {
+      throw PosixError(errno, "cannot set the permissions of", file_.path());
+    }
+  }
+
+  void Sync() override {
+    if (::fsync(file_.fd()) != 0) throw PosixError(errno, "cannot flush", file_.path());
+  }
+
+  void Close() override { file_.Close(); }
+
+ private:
+  Descriptor file_;
+};
+
+// The folder that holds path's last name.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  FileStamp StampOf(const std::wstring& path) override {
+    const std::string native = Native(path, "cannot query");
+    struct stat st {};
+    if (::lstat(native.c_str(), &st) == 0) return StampFrom(st);
+    if (errno == ENOENT || errno == ENOTDIR) return FileStamp{};
+    throw PosixError(errno, "cannot query", native);
+  }
+
+  std::unique_ptr<SourceFile> OpenSource(const std::wstring& path, bool) override {
+    const std::string native = Native(path, "cannot open");
+    // Without waiting for a writer when the name is a pipe: the caller
+    // refuses what is not a normal file by its stamp.
+    int flags = O_RDONLY | O_CLOEXEC | O_NOATIME | O_NONBLOCK;
+    int fd;
+    do {
+      fd = ::open(native.c_str(), flags);
+      // Only the file's owner may leave its access time alone.
+      if (fd < 0 && errno == EPERM && (flags & O_NOATIME) != 0) {
+        flags &= ~O_NOATIME;
+        errno = EINTR;
+      }
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw PosixError(errno, "cannot open", native);
+    return std::make_unique<PosixSourceFile>(fd, native);
+  }
+
+  std::unique_ptr<NewFile> CreateNew(const std::wstring& path) override {
+    const std::string native = Native(path, "cannot create");
+    int fd;
+    do {
+      fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EEXIST) return nullptr;
+    if (fd < 0) throw PosixError(errno, "cannot create", native);
+    return std::make_unique<PosixNewFile>(fd, native);
+  }
+
+  LinkResult HardLink(const std::wstring& existing, const std::wstring& link) override {
+    const std::string from = Native(existing, "cannot link");
+    const std::string to = Native(link, "cannot link");
+    if (::link(from.c_str(), to.c_str()) == 0) return LinkResult::kMade;
+    switch (errno) {
+      case EEXIST:
+        return LinkResult::kNameTaken;
+      // A file system without links (FAT says EPERM), one at its limit of
+      // links, or a file the protected-links rule keeps to its owner.
+      case EPERM:
+      case EMLINK:
+      case EOPNOTSUPP:
+      case EXDEV:
+        return LinkResult::kNotSupported;
+      default:
+        throw PosixError(errno, "cannot link " + from + " as", to);
+    }
+  }
+
+  void Replace(const std::wstring& from, const std::wstring& to) override {
+    const std::string source = Native(from, "cannot rename");
+    const std::string target = Native(to, "cannot rename");
+    if (::rename(source.c_str(), target.c_str()) != 0)
+      throw PosixError(errno, "cannot rename " + source + " to", target);
+  }
+
+  void SyncFolderOf(const std::wstring& path) override {
+    const std::string folder = FolderOf(Native(path, "cannot flush the folder of"));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw PosixError(errno, "cannot open the folder", folder);
+    Descriptor owner(fd, folder);
+    if (::fsync(fd) != 0) throw PosixError(errno, "cannot flush the folder", folder);
+    owner.Close();
+  }
+
+  void Remove(const std::wstring& path) override {
+    const std::string native = Native(path, "cannot remove");
+    if (::unlink(native.c_str()) != 0) throw PosixError(errno, "cannot remove", native);
+  }
+};
+
+}  // namespace
+
+FileSystem& NativeFileSystem() {
+  static PosixFileSystem file_system;
+  return file_system;
+}
+
+}  // namespace platform

@@ -1,0 +1,213 @@
+// The file-system operations on Windows: one kernel handle per open file,
+// the handle's file information for the stamps, CreateHardLinkW, and
+// MoveFileExW with write-through for the rename.
+
+#include <algorithm>
+#include <string>
+
+#include "FileSystem.h"
+#include "Platform.h"
+#include "Win32.h"
+#include "Win32Files.h"
+
+namespace platform {
+namespace {
+
+using win32::ScopedHandle;
+
+// The largest piece handed to one ReadFile or WriteFile call.
+constexpr size_t kMaxChunk = size_t{1} << 30;
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Throws the calling thread's last error for what was done to path. The
+// error is read first: converting the path calls the system.
+[[noreturn]] void ThrowError(const std::string& what, const std::wstring& path) {
+  const DWORD code = ::GetLastError();
+  throw win32::WindowsError(what + " " + UnicodeToAnsi(path), code);
+}
+
+void CheckName(const std::wstring& path, const char* what) {
+  if (win32::NamesAFile(path)) return;
+  ::SetLastError(ERROR_INVALID_NAME);
+  ThrowError(what, path);
+}
+
+FileStamp StampOfHandle(HANDLE handle, const std::wstring& path) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (::GetFileInformationByHandle(handle, &info) == 0) ThrowError("cannot query", path);
+  FileKind kind = FileKind::kFile;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    kind = FileKind::kLink;
+  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    kind = FileKind::kDirectory;
+  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+    kind = FileKind::kOther;
+  }
+  const auto high_low = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
+  return FileStamp{
+      kind, info.dwVolumeSerialNumber, high_low(info.nFileIndexHigh, info.nFileIndexLow),
+      high_low(info.nFileSizeHigh, info.nFileSizeLow),
+      static_cast<int64_t>(high_low(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
+}
+
+OVERLAPPED At(uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+class Win32SourceFile final : public SourceFile {
+ public:
+  Win32SourceFile(ScopedHandle handle, std::wstring path) : handle_(std::move(handle)), path_(std::move(path)) {}
+
+  size_t ReadAt(uint64_t offset, char* data, size_t count) override {
+    size_t done = 0;
+    while (done < count) {
+      DWORD read = 0;
+      OVERLAPPED at = At(offset + done);
+      const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
+      if (::ReadFile(handle_.get(), data + done, chunk, &read, &at) == 0) {
+        // A positioned read at or past the end says so as an error.
+        if (::GetLastError() == ERROR_HANDLE_EOF) break;
+        ThrowError("cannot read", path_);
+      }
+      if (read == 0) break;
+      done += read;
+    }
+    return done;
+  }
+
+  FileStamp Stamp() override { return StampOfHandle(handle_.get(), path_); }
+
+  FileAccess Access() override { return FileAccess{}; }
+
+ private:
+  ScopedHandle handle_;
+  std::wstring path_;
+};
+
+class Win32NewFile final : public NewFile {
+ public:
+  Win32NewFile(ScopedHandle handle, std::wstring path) : handle_(std::move(handle)), path_(std::move(path)) {}
+
+  void WriteAt(uint64_t offset, const char* data, size_t count) override {
+    size_t done = 0;
+    while (done < count) {
+      DWORD written = 0;
+      OVERLAPPED at = At(offset + done);
+      const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
+      if (::WriteFile(handle_.get(), data + done, chunk, &written, &at) == 0) ThrowError("cannot write", path_);
+      // A write that takes nothing would otherwise be retried for ever.
+      if (written == 0) {
+        ::SetLastError(ERROR_WRITE_FAULT);
+        ThrowError("cannot write", path_);
+      }
+      done += written;
+    }
+  }
+
+  // The new file keeps the security it inherits from the folder.
+  void SetAccess(const FileAccess&) override {}
+
+  void Sync() override {
+    if (::FlushFileBuffers(handle_.get()) == 0) ThrowError("cannot flush", path_);
+  }
+
+  void Close() override {
+    if (!handle_.Close()) ThrowError("cannot close", path_);
+  }
+
+ private:
+  ScopedHandle handle_;
+  std::wstring path_;
+};
+
+class Win32FileSystem final : public FileSystem {
+ public:
+  FileStamp StampOf(const std::wstring& path) override {
+    CheckName(path, "cannot query");
+    // The name's own entry: a link or junction is not followed.
+    ScopedHandle handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle.valid()) {
+      const DWORD code = ::GetLastError();
+      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return FileStamp{};
+      ::SetLastError(code);
+      ThrowError("cannot query", path);
+    }
+    return StampOfHandle(handle.get(), path);
+  }
+
+  std::unique_ptr<SourceFile> OpenSource(const std::wstring& path, bool to_replace) override {
+    CheckName(path, "cannot open");
+    // Shared for deleting too, so that a second name of the file can be
+    // removed while it is open.
+    ScopedHandle handle(::CreateFileW(path.c_str(), to_replace ? GENERIC_READ | DELETE : GENERIC_READ, kShareAll,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.valid()) ThrowError("cannot open", path);
+    return std::make_unique<Win32SourceFile>(std::move(handle), path);
+  }
+
+  std::unique_ptr<NewFile> CreateNew(const std::wstring& path) override {
+    CheckName(path, "cannot create");
+    ScopedHandle handle(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.valid()) {
+      const DWORD code = ::GetLastError();
+      if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return nullptr;
+      ::SetLastError(code);
+      ThrowError("cannot create", path);
+    }
+    return std::make_unique<Win32NewFile>(std::move(handle), path);
+  }
+
+  LinkResult HardLink(const std::wstring& existing, const std::wstring& link) override {
+    CheckName(existing, "cannot link");
+    CheckName(link, "cannot link");
+    if (::CreateHardLinkW(link.c_str(), existing.c_str(), nullptr) != 0) return LinkResult::kMade;
+    const DWORD code = ::GetLastError();
+    switch (code) {
+      case ERROR_ALREADY_EXISTS:
+      case ERROR_FILE_EXISTS:
+        return LinkResult::kNameTaken;
+      // A file system without links (FAT), a file at its limit of links, or
+      // one the system will not link for this user. Whatever else denies
+      // access, the copy made instead meets it too.
+      case ERROR_INVALID_FUNCTION:
+      case ERROR_NOT_SUPPORTED:
+      case ERROR_NOT_SAME_DEVICE:
+      case ERROR_TOO_MANY_LINKS:
+      case ERROR_ACCESS_DENIED:
+        return LinkResult::kNotSupported;
+      default:
+        ::SetLastError(code);
+        ThrowError("cannot link " + UnicodeToAnsi(existing) + " as", link);
+    }
+  }
+
+  void Replace(const std::wstring& from, const std::wstring& to) override {
+    CheckName(from, "cannot rename");
+    CheckName(to, "cannot rename");
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+      ThrowError("cannot rename " + UnicodeToAnsi(from) + " to", to);
+    }
+  }
+
+  void SyncFolderOf(const std::wstring&) override {}
+
+  void Remove(const std::wstring& path) override {
+    CheckName(path, "cannot remove");
+    if (::DeleteFileW(path.c_str()) == 0) ThrowError("cannot remove", path);
+  }
+};
+
+}  // namespace
+
+FileSystem& NativeFileSystem() {
+  static Win32FileSystem file_system;
+  return file_system;
+}
+
+}  // namespace platform

@@ -1,0 +1,349 @@
+#include "Writer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace repair {
+namespace {
+
+using platform::FileKind;
+using platform::FileStamp;
+
+// The most bytes of the original held in memory at once.
+constexpr size_t kChunk = size_t{1} << 20;
+
+// Unique names tried for a new file before giving up.
+constexpr int kNameAttempts = 16;
+
+// The original, read through one handle from the start of the write to its
+// end, with what it was when opened.
+class Original {
+ public:
+  Original(platform::FileSystem& fs, const std::wstring& name, bool to_replace)
+      : file_(fs.OpenSource(name, to_replace)),
+        stamp_(file_->Stamp()),
+        access_(file_->Access()),
+        // A pipe cannot be read at an offset.
+        header_(IsFile() ? Header() : std::string()) {}
+
+  bool IsFile() const { return stamp_.Kind == FileKind::kFile; }
+
+  // True when it is the file the mends were made from.
+  bool AsMended(const MendedTable& mended) const {
+    return stamp_.Size == mended.OriginalLength && header_ == mended.OriginalHeader;
+  }
+
+  // True when its stamp and header bytes are still those it had when
+  // opened.
+  bool Unchanged() { return file_->Stamp() == stamp_ && Header() == header_; }
+
+  platform::SourceFile& file() { return *file_; }
+  const FileStamp& stamp() const { return stamp_; }
+  const platform::FileAccess& access() const { return access_; }
+
+  void Close() { file_.reset(); }
+
+ private:
+  std::string Header() {
+    std::string header(kHeaderBytes, '\0');
+    header.resize(file_->ReadAt(0, header.data(), header.size()));
+    return header;
+  }
+
+  std::unique_ptr<platform::SourceFile> file_;
+  FileStamp stamp_;
+  platform::FileAccess access_;
+  std::string header_;
+};
+
+// The names of the files this write made, each removed when the write
+// ends without keeping them.
+class CreatedFiles {
+ public:
+  explicit CreatedFiles(platform::FileSystem& fs) : fs_(fs) {}
+  ~CreatedFiles() {
+    for (auto name = names_.rbegin(); name != names_.rend(); ++name) {
+      try {
+        fs_.Remove(*name);
+      } catch (const std::exception&) {
+        // The failure that ended the write is the one to report.
+      }
+    }
+  }
+  CreatedFiles(const CreatedFiles&) = delete;
+  CreatedFiles& operator=(const CreatedFiles&) = delete;
+
+  void Add(const std::wstring& name) { names_.push_back(name); }
+  void Forget(const std::wstring& name) { std::erase(names_, name); }
+  void Renamed(const std::wstring& from, const std::wstring& to) {
+    std::replace(names_.begin(), names_.end(), from, to);
+  }
+  void KeepAll() { names_.clear(); }
+
+ private:
+  platform::FileSystem& fs_;
+  std::vector<std::wstring> names_;
+};
+
+// Writes pieces from the start of out. False when the original ended
+// before a range of it did.
+bool WritePieces(platform::NewFile& out, const std::vector<Piece>& pieces, platform::SourceFile& in) {
+  std::vector<char> buffer;
+  uint64_t at = 0;
+  for (const Piece& piece : pieces) {
+    if (!piece.FromOriginal) {
+      out.WriteAt(at, piece.Bytes.data(), piece.Bytes.size());
+      at += piece.Bytes.size();
+      continue;
+    }
+    buffer.resize(static_cast<size_t>(std::min<uint64_t>(kChunk, std::max<uint64_t>(buffer.size(), piece.Length()))));
+    for (uint64_t done = 0; done < piece.Copied.Length;) {
+      const auto count = static_cast<size_t>(std::min<uint64_t>(buffer.size(), piece.Copied.Length - done));
+      if (in.ReadAt(piece.Copied.Offset + done, buffer.data(), count) != count) return false;
+      out.WriteAt(at, buffer.data(), count);
+      at += count;
+      done += count;
+    }
+  }
+  return true;
+}
+
+enum class Written { kDone, kNameTaken, kOriginalShort };
+
+// Writes pieces to a new file name, gives it the original's access and
+// flushes it.
+Written WriteNewFile(platform::FileSystem& fs, const std::wstring& name, const std::vector<Piece>& pieces,
+                     Original& original, CreatedFiles& created) {
+  const std::unique_ptr<platform::NewFile> file = fs.CreateNew(name);
+  if (file == nullptr) return Written::kNameTaken;
+  created.Add(name);
+  if (!WritePieces(*file, pieces, original.file())) return Written::kOriginalShort;
+  file->SetAccess(original.access());
+  file->Sync();
+  file->Close();
+  return Written::kDone;
+}
+
+// The same under a unique name beside the file named beside, which it
+// leaves in name.
+Written WriteBeside(platform::FileSystem& fs, const std::wstring& beside, const std::vector<Piece>& pieces,
+                    Original& original, CreatedFiles& created, std::wstring& name) {
+  static constexpr wchar_t kHex[] = L"0123456789abcdef";
+  std::random_device random;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    name = beside + L".new-";
+    for (uint32_t bits = random(), i = 0; i < 8; ++i, bits >>= 4) name += kHex[bits & 0xF];
+    const Written written = WriteNewFile(fs, name, pieces, original, created);
+    if (written != Written::kNameTaken) return written;
+  }
+  throw std::system_error(std::make_error_code(std::errc::file_exists), "cannot find a free name for a new file");
+}
+
+std::vector<Piece> CutPieces(const MendedTable& mended) {
+  std::vector<Piece> pieces;
+  for (const Range& cut : mended.Cuts) pieces.push_back(Piece::Copy(cut.Offset, cut.Length));
+  return pieces;
+}
+
+bool GoodSuffix(const std::wstring& suffix) {
+  return !suffix.empty() && suffix.find_first_of(std::wstring(L"/\\\0", 3)) == std::wstring::npos &&
+         suffix != kCutSuffix;
+}
+
+WriteResult Refuse(WriteResult result, WriteRefusal refusal) {
+  result.Refused = refusal;
+  return result;
+}
+
+// What is in the way of writing a new file at a name: a refusal, or none
+// when nothing has the name or, with force, a normal file that is not the
+// original.
+WriteRefusal InTheWay(const FileStamp& there, const FileStamp& original, bool force, WriteRefusal taken) {
+  switch (there.Kind) {
+    case FileKind::kMissing:
+      return WriteRefusal::kNone;
+    case FileKind::kFile:
+      if (there.SameFile(original)) return WriteRefusal::kOutputIsTable;
+      return force ? WriteRefusal::kNone : taken;
+    case FileKind::kLink:
+      return taken == WriteRefusal::kOutputExists ? WriteRefusal::kOutputIsLink : taken;
+    case FileKind::kDirectory:
+    case FileKind::kOther:
+      break;
+  }
+  return taken == WriteRefusal::kOutputExists ? WriteRefusal::kOutputNotAFile : taken;
+}
+
+// A file of the output written where it will stay, or beside it to be
+// renamed over the file that has the name now.
+struct Staged {
+  std::wstring name;
+  std::wstring written;  // == name when written in place
+};
+
+Written Stage(platform::FileSystem& fs, const std::wstring& name, bool replace, const std::vector<Piece>& pieces,
+              Original& original, CreatedFiles& created, std::vector<Staged>& staged) {
+  Staged file{name, name};
+  const Written written = replace ? WriteBeside(fs, name, pieces, original, created, file.written)
+                                  : WriteNewFile(fs, name, pieces, original, created);
+  staged.push_back(file);
+  return written;
+}
+
+}  // namespace
+
+const char* RefusalText(WriteRefusal refusal) {
+  switch (refusal) {
+    case WriteRefusal::kNone:
+      return "written";
+    case WriteRefusal::kTableChanged:
+      return "the table is not as it was when it was read: another program may be writing to it";
+    case WriteRefusal::kTableNotAFile:
+      return "the table is not a normal file";
+    case WriteRefusal::kTableIsLink:
+      return "the table is a symbolic link: replacing it would break the link";
+    case WriteRefusal::kBadSuffix:
+      return "the backup suffix must not be empty, hold a separator or be the side file's";
+    case WriteRefusal::kBackupTaken:
+      return "the backup's name is taken";
+    case WriteRefusal::kOutputExists:
+      return "the output exists";
+    case WriteRefusal::kOutputIsLink:
+      return "the output is a symbolic link, which is never written through";
+    case WriteRefusal::kOutputNotAFile:
+      return "the output is not a normal file";
+    case WriteRefusal::kOutputIsTable:
+      return "the output is the table itself";
+    case WriteRefusal::kCutTaken:
+      return "the side file's name is taken";
+  }
+  return "?";
+}
+
+WriteResult WriteToOutput(platform::FileSystem& fs, const MendedTable& mended, const std::wstring& table,
+                          const std::wstring& output, bool force) {
+  mended.Validate();
+  WriteResult result;
+  result.Result = output;
+  if (!mended.Cuts.empty()) result.CutFile = output + kCutSuffix;
+
+  Original original(fs, table, false);
+  if (!original.IsFile()) return Refuse(result, WriteRefusal::kTableNotAFile);
+  if (!original.AsMended(mended)) return Refuse(result, WriteRefusal::kTableChanged);
+  const FileStamp there = fs.StampOf(output);
+  WriteRefusal refusal = InTheWay(there, original.stamp(), force, WriteRefusal::kOutputExists);
+  if (refusal != WriteRefusal::kNone) return Refuse(result, refusal);
+  FileStamp cut_there;
+  if (!result.CutFile.empty()) {
+    cut_there = fs.StampOf(result.CutFile);
+    refusal = InTheWay(cut_there, original.stamp(), force, WriteRefusal::kCutTaken);
+    if (refusal != WriteRefusal::kNone) return Refuse(result, refusal);
+  }
+
+  CreatedFiles created(fs);
+  std::vector<Staged> staged;
+  Written written = Stage(fs, output, there.Kind == FileKind::kFile, mended.Pieces, original, created, staged);
+  if (written == Written::kNameTaken) return Refuse(result, WriteRefusal::kOutputExists);
+  if (written == Written::kOriginalShort) return Refuse(result, WriteRefusal::kTableChanged);
+  if (!result.CutFile.empty()) {
+    written =
+        Stage(fs, result.CutFile, cut_there.Kind == FileKind::kFile, CutPieces(mended), original, created, staged);
+    if (written == Written::kNameTaken) return Refuse(result, WriteRefusal::kCutTaken);
+    if (written == Written::kOriginalShort) return Refuse(result, WriteRefusal::kTableChanged);
+  }
+  if (!original.Unchanged()) return Refuse(result, WriteRefusal::kTableChanged);
+  for (const Staged& file : staged) {
+    if (file.written == file.name) continue;
+    fs.Replace(file.written, file.name);
+    created.Renamed(file.written, file.name);
+  }
+  fs.SyncFolderOf(output);
+  created.KeepAll();
+  return result;
+}
+
+WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, const std::wstring& table,
+                         const std::wstring& backup_suffix) {
+  mended.Validate();
+  WriteResult result;
+  result.Result = table;
+  if (!GoodSuffix(backup_suffix)) return Refuse(result, WriteRefusal::kBadSuffix);
+  result.Backup = table + backup_suffix;
+  if (!mended.Cuts.empty()) result.CutFile = table + kCutSuffix;
+
+  const FileStamp named = fs.StampOf(table);
+  if (named.Kind == FileKind::kLink) return Refuse(result, WriteRefusal::kTableIsLink);
+  if (named.Kind != FileKind::kFile && named.Kind != FileKind::kMissing) {
+    return Refuse(result, WriteRefusal::kTableNotAFile);
+  }
+  if (fs.StampOf(result.Backup).Kind != FileKind::kMissing) return Refuse(result, WriteRefusal::kBackupTaken);
+  if (!result.CutFile.empty() && fs.StampOf(result.CutFile).Kind != FileKind::kMissing) {
+    return Refuse(result, WriteRefusal::kCutTaken);
+  }
+  Original original(fs, table, true);
+  if (!original.IsFile()) return Refuse(result, WriteRefusal::kTableNotAFile);
+  // The name must still be the file opened: it was no link a moment ago.
+  if (!original.AsMended(mended) || !(named == original.stamp())) return Refuse(result, WriteRefusal::kTableChanged);
+
+  CreatedFiles created(fs);
+  std::wstring temporary;
+  if (WriteBeside(fs, table, mended.Pieces, original, created, temporary) == Written::kOriginalShort) {
+    return Refuse(result, WriteRefusal::kTableChanged);
+  }
+  if (!result.CutFile.empty()) {
+    const Written written = WriteNewFile(fs, result.CutFile, CutPieces(mended), original, created);
+    if (written == Written::kNameTaken) return Refuse(result, WriteRefusal::kCutTaken);
+    if (written == Written::kOriginalShort) return Refuse(result, WriteRefusal::kTableChanged);
+  }
+
+  switch (fs.HardLink(table, result.Backup)) {
+    case platform::LinkResult::kNameTaken:
+      return Refuse(result, WriteRefusal::kBackupTaken);
+    case platform::LinkResult::kMade:
+      created.Add(result.Backup);
+      break;
+    case platform::LinkResult::kNotSupported: {
+      const Written written =
+          WriteNewFile(fs, result.Backup, {Piece::Copy(0, mended.OriginalLength)}, original, created);
+      if (written == Written::kNameTaken) return Refuse(result, WriteRefusal::kBackupTaken);
+      if (written == Written::kOriginalShort) return Refuse(result, WriteRefusal::kTableChanged);
+      result.BackupCopied = true;
+      break;
+    }
+  }
+  // The table's name must still be the file read, unchanged; a linked
+  // backup must be that file too.
+  if (!original.Unchanged() || !(fs.StampOf(table) == original.stamp()) ||
+      (!result.BackupCopied && !(fs.StampOf(result.Backup) == original.stamp()))) {
+    return Refuse(result, WriteRefusal::kTableChanged);
+  }
+  // Closed first: on Windows a file open elsewhere may not be renamed over.
+  original.Close();
+
+  fs.Replace(temporary, table);
+  created.Forget(temporary);
+  try {
+    fs.SyncFolderOf(table);
+  } catch (const std::system_error& error) {
+    // The rename may not last; the original is put back under its name so
+    // that the failure leaves it as it was.
+    try {
+      fs.Replace(result.Backup, table);
+      created.Forget(result.Backup);
+    } catch (const std::exception&) {
+      created.KeepAll();
+      throw std::system_error(error.code(), std::string(error.what()) + "; the original is kept as its backup");
+    }
+    throw;
+  }
+  created.KeepAll();
+  return result;
+}
+
+}  // namespace repair
