@@ -326,6 +326,9 @@ TEST(Win32WindowTest, LayoutTabOrderAndFocus) {
       EXPECT_EQ(y(e.height), place.bottom - place.top) << i;
       EXPECT_EQ(controls[(i + 1) % 4], ::GetNextDlgTabItem(window, controls[i], FALSE)) << "tab order after " << i;
     }
+    EXPECT_EQ(static_cast<DWORD>(BS_DEFPUSHBUTTON), ::GetWindowLongW(controls[2], GWL_STYLE) & BS_TYPEMASK)
+        << "Start is the default button";
+    EXPECT_EQ(static_cast<DWORD>(BS_PUSHBUTTON), ::GetWindowLongW(controls[1], GWL_STYLE) & BS_TYPEMASK);
     const auto path_style = static_cast<DWORD>(::GetWindowLongW(controls[0], GWL_STYLE));
     const auto report_style = static_cast<DWORD>(::GetWindowLongW(controls[3], GWL_STYLE));
     EXPECT_EQ(0u, path_style & ES_MULTILINE);
@@ -429,7 +432,7 @@ TEST(Win32WindowTest, MessageBoxBelongsToTheWindowAndKeepsItsClicksAndKeys) {
   TempDir dir;
   std::vector<SeenBox> boxes;
   size_t most_boxes = 0;
-  std::wstring report_with_box;
+  SeenBox after_clicks{};
   std::wstring report_after;
   HWND main_window = nullptr;
   RunWindow({[&](HWND window) {
@@ -464,7 +467,7 @@ TEST(Win32WindowTest, MessageBoxBelongsToTheWindowAndKeepsItsClicksAndKeys) {
                      most_boxes = std::max(most_boxes, ThreadDialogs().size());
                      return false;
                    default:
-                     report_with_box = TextOf(controls[3]);
+                     after_clicks = LookAt(box, controls[3]);
                      for (const HWND shown : ThreadDialogs()) {
                        if (shown != box) boxes.push_back(LookAt(shown, controls[3]));
                      }
@@ -491,7 +494,8 @@ TEST(Win32WindowTest, MessageBoxBelongsToTheWindowAndKeepsItsClicksAndKeys) {
   EXPECT_FALSE(boxes[0].owner_enabled) << "the window takes no input while its box is up";
   EXPECT_TRUE(boxes[0].above_owner);
   EXPECT_EQ(L"Не удалось открыть файл ДБФ", boxes[0].text);
-  EXPECT_EQ(L"note", report_with_box) << "Tab went to the box, not into the report box";
+  EXPECT_TRUE(after_clicks.above_owner) << "a click on the window leaves the box above it";
+  EXPECT_EQ(L"note", after_clicks.report) << "Tab went to the box, not into the report box";
   EXPECT_EQ(L"note", report_after);
   EXPECT_EQ(main_window, boxes[1].owner);
 }

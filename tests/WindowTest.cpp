@@ -248,6 +248,8 @@ TEST_F(WindowTest, EnterPressesStartFromThePathBoxAndAFocusedButton) {
   const auto table = dir_ / "t.dbf";
   WriteFile(table, BuildTable({{{"NAME", 'C', 20}}, {}}));
   const QString report = "Строк  0\nКолонок  1\nПараметры колонок \nNAME 67 19\n";
+  EXPECT_TRUE(Cmdcheck()->isDefault());
+  EXPECT_FALSE(CmdBrowse()->isDefault());
   struct Case {
     const char* name;
     QWidget* control;
