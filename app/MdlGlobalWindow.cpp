@@ -1,6 +1,7 @@
 // The interactive check behind the main window's buttons.
 
 #include <string>
+#include <system_error>
 
 #include "Frm1.h"
 #include "MdlDlg.h"
@@ -26,9 +27,42 @@ std::wstring WithoutNuls(std::wstring text) {
   return text;
 }
 
+// Builds the report of the open table and puts it into the report box at
+// once. An error part way still puts the lines made before it into the
+// box, so that they stand there while the error is reported, and passes
+// the error on.
+void ShowReport(Frm1& form, const KVDBF& table) {
+  std::wstring report;
+  auto add_line = [&report](const std::wstring& line) { report += line + texts::kLineEnd; };
+  try {
+    add_line(texts::kRowsLabel + WithSignPosition(table.RowsCount()));
+    add_line(texts::kColumnsLabel + WithSignPosition(table.ColumnsCount()));
+    add_line(texts::kColumnsHeading);
+    for (int c = 1; c <= table.ColumnsCount(); ++c) {
+      const auto column = static_cast<uint8_t>(c);
+      add_line(WithoutNuls(table.GetColName(column)) + L" " + std::to_wstring(table.GetColType(column)) + L" " +
+               std::to_wstring(table.GetColSize(column)));
+    }
+  } catch (...) {
+    if (!report.empty()) form.SetTxtIhfoText(report);
+    throw;
+  }
+  form.SetTxtIhfoText(report);
+}
+
 }  // namespace
 
-void BrowseForTable() { Frm1::Current->SetTxtFileText(MdlDlg::Current->ShowOpenDialog(platform::ProgramFolder())); }
+// The dialog starts in the program's folder; where the system cannot tell
+// that folder, it starts where the dialog itself chooses, rather than
+// failing the click.
+void BrowseForTable() {
+  std::wstring folder;
+  try {
+    folder = platform::ProgramFolder();
+  } catch (const std::system_error&) {
+  }
+  Frm1::Current->SetTxtFileText(MdlDlg::Current->ShowOpenDialog(folder));
+}
 
 void ShowTableInfo() {
   Frm1& form = *Frm1::Current;
@@ -36,21 +70,7 @@ void ShowTableInfo() {
     TablePath = TrimSpaces(form.TxtFileText());
     Table = std::make_unique<KVDBF>();
     if (Table->OpenDBF(TablePath)) {
-      // The report box shows each line as soon as it is made, so an error
-      // part way leaves the lines before it in place.
-      std::wstring report;
-      auto add_line = [&](const std::wstring& line) {
-        report += line + texts::kLineEnd;
-        form.SetTxtIhfoText(report);
-      };
-      add_line(texts::kRowsLabel + WithSignPosition(Table->RowsCount()));
-      add_line(texts::kColumnsLabel + WithSignPosition(Table->ColumnsCount()));
-      add_line(texts::kColumnsHeading);
-      for (int c = 1; c <= Table->ColumnsCount(); ++c) {
-        const auto column = static_cast<uint8_t>(c);
-        add_line(WithoutNuls(Table->GetColName(column)) + L" " + std::to_wstring(Table->GetColType(column)) + L" " +
-                 std::to_wstring(Table->GetColSize(column)));
-      }
+      ShowReport(form, *Table);
       Table->CloseDBF();
     } else {
       platform::CurrentEnv().ShowCriticalMessage(texts::kOpenErrorTitle, texts::kCannotOpenText);

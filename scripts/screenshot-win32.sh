@@ -3,8 +3,8 @@
 # display and saves a picture of the screen:
 #   scripts/screenshot-win32.sh [OUTPUT.png [TABLE.dbf]]
 # (default build/win32/zentrova-win32.png). With a table, its path is typed
-# into the path box and Start is pressed through the keyboard (Tab, Tab,
-# Space) before the picture is taken.
+# into the path box and Enter is pressed there, which presses Start, before
+# the picture is taken.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,7 +46,7 @@ if [ -n "$table" ]; then
   # Wine shows the Linux file system as drive Z:.
   windows_path="Z:$(realpath "$table" | tr / '\\')"
   xdotool type --delay 20 "$windows_path"
-  xdotool key Tab Tab space
+  xdotool key Return
   sleep 1
 fi
 import -window root "$output"

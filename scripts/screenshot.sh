@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the program's window on a virtual display (Xvfb), types the path of a
-# copy of the sample table doc/sample/people.dbf, presses Start and saves a
-# picture of the window with its report.
+# copy of the sample table doc/sample/people.dbf, presses Enter (which runs
+# Start) and saves a picture of the window with its report.
 # Usage: scripts/screenshot.sh [out.png]   (default: build/screenshot.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,9 +34,9 @@ build/release/app/zentrova >"$work/zentrova.log" 2>&1 &
 pids+=($!)
 window=$(timeout 10 xdotool search --sync --name '^Zentrova$' | head -n 1)
 xdotool windowfocus --sync "$window"
-# The path box has the focus; Tab twice reaches Start.
+# The path box has the focus; Enter there presses Start, the default button.
 xdotool type --delay 5 "$work/people.dbf"
-xdotool key Tab Tab space
+xdotool key Return
 sleep 0.5
 import -window "$window" "$out"
 echo "saved $out"

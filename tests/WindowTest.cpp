@@ -16,8 +16,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -37,19 +40,24 @@ namespace {
 
 using testing_support::BuildTable;
 using testing_support::Bytes;
+using testing_support::ColumnLayout;
 using testing_support::FixedDateBytes;
 using testing_support::FixedDateEnv;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-// A message box as the user saw it.
+// A message box as the user saw it, and what stood in the report box
+// behind it.
 struct SeenMessage {
   QMessageBox::Icon icon;
   QString title;
   QString text;
   QList<QAbstractButton*>::size_type button_count;
   bool has_ok_button;
+  QWidget* parent;
+  bool modal;
+  QString report;
 };
 
 // Passes everything on to the window and keeps the report text exactly as
@@ -101,6 +109,13 @@ class WindowTest : public ::testing::Test {
   QPushButton* Cmdcheck() const { return Control<QPushButton>("Cmdcheck"); }
   QPlainTextEdit* TxtIhfo() const { return Control<QPlainTextEdit>("TxtIhfo"); }
 
+  // Clicks the middle of control through its window, as the window system
+  // hands over a click: a window behind a modal one does not take it.
+  void ClickThroughWindow(QWidget* control) const {
+    QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {},
+                      control->mapTo(window_.get(), control->rect().center()));
+  }
+
   // Types path into the path box as a user would and presses Start.
   void Check(const QString& path) {
     TxtFile()->clear();
@@ -120,12 +135,15 @@ class WindowTest : public ::testing::Test {
     QWidget* modal = QApplication::activeModalWidget();
     // A window stays modal a little after its answer; answer it once.
     if (modal == nullptr || modal == answered_) return;
-    answered_ = modal;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      if (hold_box_ && !hold_box_(*box)) return;
+      answered_ = modal;
       messages_.push_back({box->icon(), box->windowTitle(), box->text(), box->buttons().size(),
-                           box->button(QMessageBox::Ok) != nullptr});
+                           box->button(QMessageBox::Ok) != nullptr, box->parentWidget(), box->isModal(),
+                           TxtIhfo()->toPlainText()});
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      answered_ = modal;
       ++dialogs_;
       if (answer_dialog_) {
         answer_dialog_(*dialog);
@@ -140,6 +158,9 @@ class WindowTest : public ::testing::Test {
   MessageBoxEnv boxes_;
   std::unique_ptr<Frm1Qt> window_;
   std::vector<SeenMessage> messages_;
+  // Asked at each tick while a message box is up; the box is answered
+  // once it returns true.
+  std::function<bool(QMessageBox&)> hold_box_;
   int dialogs_ = 0;
   std::function<void(QFileDialog&)> answer_dialog_;
   TempDir dir_;
@@ -223,6 +244,92 @@ TEST_F(WindowTest, ReportOfTheTwoColumnExample) {
   EXPECT_EQ(nullptr, MdlGlobal::Table);
 }
 
+TEST_F(WindowTest, EnterPressesStartFromThePathBoxAndAFocusedButton) {
+  const auto table = dir_ / "t.dbf";
+  WriteFile(table, BuildTable({{{"NAME", 'C', 20}}, {}}));
+  const QString report = "Строк  0\nКолонок  1\nПараметры колонок \nNAME 67 19\n";
+  EXPECT_TRUE(Cmdcheck()->isDefault());
+  EXPECT_FALSE(CmdBrowse()->isDefault());
+  struct Case {
+    const char* name;
+    QWidget* control;
+    Qt::Key key;
+    QString report_box;  // afterwards
+    int dialogs;
+  };
+  const Case cases[] = {
+      {"Enter in the path box", TxtFile(), Qt::Key_Return, report, 0},
+      {"keypad Enter in the path box", TxtFile(), Qt::Key_Enter, report, 0},
+      {"Enter on Start", Cmdcheck(), Qt::Key_Return, report, 0},
+      {"Enter on Browse", CmdBrowse(), Qt::Key_Return, "", 1},
+      {"Enter in the report box", TxtIhfo(), Qt::Key_Return, "\n", 0},
+  };
+  for (const Case& c : cases) {
+    TxtIhfo()->clear();
+    TxtFile()->setText(QString::fromStdString(table.string()));
+    dialogs_ = 0;
+    // The offscreen platform leaves no window active after the file dialog.
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get())) << c.name;
+    c.control->setFocus();
+    ASSERT_EQ(c.control, QApplication::focusWidget()) << c.name;
+    QTest::keyClick(c.control, c.key);
+    EXPECT_EQ(c.report_box, TxtIhfo()->toPlainText()) << c.name;
+    EXPECT_EQ(c.dialogs, dialogs_) << c.name;
+  }
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(WindowTest, ClicksOnStartWhileABoxIsUpLeaveThatOneBox) {
+  TxtFile()->setText(QString::fromStdString((dir_ / "missing.dbf").string()));
+  int looks = 0;
+  qsizetype boxes_up = 0;
+  hold_box_ = [&](QMessageBox&) {
+    if (looks++ == 0) {
+      // From the event loop, so that a click that got through would open
+      // its box there rather than inside this answer.
+      QTimer::singleShot(0, window_.get(), [this] {
+        ClickThroughWindow(Cmdcheck());
+        ClickThroughWindow(Cmdcheck());
+      });
+      return false;
+    }
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    boxes_up = std::count_if(windows.begin(), windows.end(),
+                             [](QWidget* w) { return w->isVisible() && qobject_cast<QMessageBox*>(w) != nullptr; });
+    return true;
+  };
+  ClickThroughWindow(Cmdcheck());
+  EXPECT_EQ(1, boxes_up);
+  ASSERT_EQ(1u, messages_.size()) << "the clicks behind the box opened no more boxes";
+  EXPECT_EQ("Не удалось открыть файл ДБФ", messages_[0].text);
+  EXPECT_EQ(window_.get(), messages_[0].parent) << "the box stays above its window";
+  EXPECT_TRUE(messages_[0].modal);
+
+  // The same clicks reach Start when no box is up.
+  TxtFile()->setText(QString::fromStdString((dir_ / "missing.dbf").string()));
+  hold_box_ = nullptr;
+  ClickThroughWindow(Cmdcheck());
+  EXPECT_EQ(2u, messages_.size());
+}
+
+TEST_F(WindowTest, ReportOfTheWidestTableAppearsInOneChange) {
+  std::vector<ColumnLayout> columns;
+  for (int c = 1; c <= 255; ++c) columns.push_back({"C" + std::to_string(c), 'C', 2});
+  const auto table = dir_ / "wide.dbf";
+  WriteFile(table, BuildTable({columns, {}}));
+  TxtFile()->setText(QString::fromStdString(table.string()));
+  const QSignalSpy changes(TxtIhfo(), &QPlainTextEdit::textChanged);
+  QTest::keyClick(TxtFile(), Qt::Key_Return);
+  EXPECT_EQ(1, changes.count());
+  const QStringList lines = ReportLines();
+  ASSERT_EQ(258, lines.size());
+  EXPECT_EQ("Колонок  255", lines[1]);
+  EXPECT_EQ("C1 67 1", lines[3]);
+  EXPECT_EQ("C255 67 1", lines.back());
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(WindowTest, ReportCases) {
   Bytes negative = BuildTable({{{"N", 'N', 5}}, {}});
   negative.replace(4, 4, "\xfb\xff\xff\xff", 4);
@@ -296,9 +403,13 @@ TEST_F(WindowTest, ColumnOfWidthZeroStopsTheReportWithoutStampingTheDate) {
   const auto table = dir_ / "zero.dbf";
   const Bytes bytes = BuildTable({{{"WIDE", 'C', 10}, {"NONE", 'N', 0}, {"AFTER", 'C', 3}}, {}});
   WriteFile(table, bytes);
+  const QSignalSpy changes(TxtIhfo(), &QPlainTextEdit::textChanged);
   Check(table);
   EXPECT_EQ(QStringList({"Строк  0", "Колонок  3", "Параметры колонок ", "WIDE 67 9"}), ReportLines());
+  EXPECT_EQ(1, changes.count());
   ASSERT_EQ(1u, messages_.size());
+  EXPECT_EQ("Строк  0\nКолонок  3\nПараметры колонок \nWIDE 67 9\n", messages_[0].report)
+      << "the lines before the error stand in the box while it is reported";
   EXPECT_EQ(QMessageBox::Critical, messages_[0].icon);
   EXPECT_EQ("Err open", messages_[0].title);
   EXPECT_EQ("Внутренняя ошибка открытия", messages_[0].text);

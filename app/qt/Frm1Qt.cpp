@@ -43,6 +43,14 @@ Frm1Qt::Frm1Qt()
   connect(CmdBrowse, &QPushButton::clicked, this, &Frm1Qt::CmdBrowseClick);
   connect(Cmdcheck, &QPushButton::clicked, this, &Frm1Qt::CmdcheckClick);
 
+  // Start is the window's default button: Enter in the path box runs the
+  // check, as Enter on either button presses that button. (Qt gives a
+  // default button its Enter key only inside a dialog.) The report box
+  // keeps Enter for its own new lines.
+  Cmdcheck->setDefault(true);
+  CmdBrowse->setAutoDefault(true);
+  connect(TxtFile, &QLineEdit::returnPressed, Cmdcheck, &QPushButton::click);
+
   // The frame is not known before the window is shown, so the client area
   // is what gets centred.
   if (const QScreen* screen = this->screen()) {

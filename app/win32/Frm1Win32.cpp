@@ -1,6 +1,7 @@
 // The main window on Windows: a plain Win32 window with the path box, the
 // two buttons and the report box. The buttons run the check procedures of
-// MdlGlobal; the procedures reach the boxes through Frm1.
+// MdlGlobal; the procedures reach the boxes through Frm1, and their
+// message boxes belong to the window.
 
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "Frm1Layout.h"
 #include "MdlDlgWin32.h"
 #include "MdlGlobal.h"
+#include "Platform.h"
 #include "Resources.h"
 #include "Texts.h"
 #include "win32/Win32.h"
@@ -101,11 +103,17 @@ class MainWindow final : public BaseWindow<MainWindow>, public Frm1 {
         return 0;
       case WM_COMMAND:
         if (HIWORD(wparam) == BN_CLICKED) {
-          if (LOWORD(wparam) == kCmdBrowseId) MdlGlobal::BrowseForTable();
+          if (LOWORD(wparam) == kCmdBrowseId) Browse();
           if (LOWORD(wparam) == kCmdcheckId) MdlGlobal::ShowTableInfo();
           return 0;
         }
         break;
+      case DM_GETDEFID:
+        // Asked by the dialog-key handling of the message loop when Enter
+        // is pressed outside a default push button: Browse when it has the
+        // focus, Start everywhere else. The report box takes its Enter
+        // itself and never asks.
+        return MAKELRESULT(::GetFocus() == cmd_browse_ ? kCmdBrowseId : kCmdcheckId, DC_HASDEFID);
       case WM_NEXTDLGCTL:
         // The report box, being multi-line, takes Tab itself and asks its
         // parent, as it would ask a dialog, to move the focus on.
@@ -133,10 +141,20 @@ class MainWindow final : public BaseWindow<MainWindow>, public Frm1 {
   // Made in tab order: TxtFile, CmdBrowse, Cmdcheck, TxtIhfo.
   void CreateControls() {
     txt_file_ = AddControl(L"EDIT", L"", WS_EX_CLIENTEDGE, ES_AUTOHSCROLL, kTxtFileId, layout::kTxtFile);
-    AddControl(L"BUTTON", texts::kBrowseCaption, 0, BS_PUSHBUTTON, kCmdBrowseId, layout::kCmdBrowse);
-    AddControl(L"BUTTON", texts::kStartCaption, 0, BS_PUSHBUTTON, kCmdcheckId, layout::kCmdcheck);
+    cmd_browse_ = AddControl(L"BUTTON", texts::kBrowseCaption, 0, BS_PUSHBUTTON, kCmdBrowseId, layout::kCmdBrowse);
+    // The window's default button, run by Enter in the path box.
+    AddControl(L"BUTTON", texts::kStartCaption, 0, BS_DEFPUSHBUTTON, kCmdcheckId, layout::kCmdcheck);
     txt_ihfo_ = AddControl(L"EDIT", L"", WS_EX_CLIENTEDGE, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL,
                            kTxtIhfoId, layout::kTxtIhfo);
+  }
+
+  // The file dialog has no owner, so the window stays usable while it is
+  // open: a click on Browse then must not open a second one.
+  void Browse() {
+    if (browsing_) return;
+    browsing_ = true;
+    MdlGlobal::BrowseForTable();
+    browsing_ = false;
   }
 
   HWND AddControl(const wchar_t* kind, const wchar_t* text, DWORD ex_style, DWORD style, ControlId id,
@@ -153,9 +171,26 @@ class MainWindow final : public BaseWindow<MainWindow>, public Frm1 {
   const Dpi dpi_ = ScreenDpi();
   const ScopedFont font_ = MessageFont();
   HWND txt_file_ = nullptr;
+  HWND cmd_browse_ = nullptr;
   HWND txt_ihfo_ = nullptr;
   HWND focus_ = nullptr;
+  bool browsing_ = false;
   MdlDlgWin32 dialog_;
+};
+
+// Shows every message of the checker in a box owned by the main window
+// while it exists: the box is modal to the window, which takes no clicks
+// or keys until it is closed, and it stays above the window.
+class WindowMessageEnv final : public platform::EnvWrapper {
+ public:
+  explicit WindowMessageEnv(const MainWindow& window) : window_(window) {}
+
+  void ShowCriticalMessage(const std::wstring& title, const std::wstring& text) override {
+    ::MessageBoxW(window_.Window(), text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+  }
+
+ private:
+  const MainWindow& window_;
 };
 
 }  // namespace
@@ -167,10 +202,12 @@ int ShowMainWindow() {
   ::InitCommonControlsEx(&controls);
   MainWindow window;
   if (!window.Open()) return 1;
+  WindowMessageEnv messages(window);
   MSG message;
   BOOL got;
   while ((got = ::GetMessageW(&message, nullptr, 0, 0)) > 0) {
-    // Tab and Shift+Tab move between the controls.
+    // The dialog keys: Tab and Shift+Tab move between the controls, Enter
+    // presses the default button.
     if (::IsDialogMessageW(window.Window(), &message) == 0) {
       ::TranslateMessage(&message);
       ::DispatchMessageW(&message);
