@@ -23,7 +23,8 @@ any error). The flag's other bytes stay as they were. The first word can be
 anything; words after the table are not examined. With two or more arguments
 the table is the second argument, whole, spaces and all; a single argument is
 split at every single space. Opening and closing the table stamps today's date
-into bytes 1 to 3 of its header and changes no other byte. No display is needed.
+into bytes 1 to 3 of its header and changes no other byte. No display is
+needed.
 
 Without arguments, zentrova replaces itself with zentrova-window, the program
 beside it, which shows the window "Zentrova": type a table's path or pick it
