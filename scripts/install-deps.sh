@@ -15,6 +15,8 @@ run_packages=(
   qt6-base-dev fonts-dejavu-core
   # The command lines of the inspect tool and its JSON output.
   libcli11-dev nlohmann-json3-dev
+  # The manual pages, made from the programs' --help.
+  help2man
 )
 
 test_packages=(
@@ -30,6 +32,8 @@ test_packages=(
   x11-utils fonts-wine
   # The packages: CPack's Debian generator and the checks of what it made.
   file dpkg-dev desktop-file-utils unzip
+  # The manual pages' check: lexgrog and man.
+  man-db
 )
 
 case $group in

@@ -2,8 +2,9 @@
 # package-check.sh: makes the packages with CPack and checks each one from
 # outside the source tree, as a user or a developer would take it:
 #   - the Linux tar.gz, unpacked into a fresh folder: it carries the
-#     license, a batch check writes its flag there, the window starts,
-#     install.sh adds a valid menu entry;
+#     license, a batch check writes its flag there, --help leaves it alone,
+#     both manual pages are there, the window starts, install.sh adds a
+#     valid menu entry;
 #   - the Windows zip, unpacked into a fresh folder: it carries the
 #     license, zentrova.exe carries no debug sections and checks a table
 #     under wine;
@@ -74,6 +75,15 @@ expect_license "$unpacked"
 expect_flag "$unpacked" 1
 "$unpacked/zentrova" check "$missing"
 expect_flag "$unpacked" 0
+# --help alone prints the usage and leaves the flag as it was.
+usage=$("$unpacked/zentrova" --help)
+[ "${usage%%$'\n'*}" = "Usage: zentrova WORD TABLE [WORD]..." ] || fail "zentrova --help from the tar.gz: $usage"
+expect_flag "$unpacked" 0
+# The manual pages, beside the programs.
+for page in zentrova.1 zentrova-inspect.1; do
+  [ -f "$unpacked/$page" ] || fail "the tar.gz holds no manual page $page"
+  lexgrog "$unpacked/$page" >/dev/null || fail "lexgrog cannot read $page from the tar.gz"
+done
 # The inspect tool from the unpacked folder: a sound table, then a missing one.
 "$unpacked/zentrova-inspect" --quiet "$work/t.dbf" || fail "zentrova-inspect from the tar.gz found the table unsound"
 status=0
@@ -141,6 +151,9 @@ PKG_CONFIG_PATH="$prefix/lib/pkgconfig" consumer_check pkg-config "$prefix/lib/p
 "$prefix/bin/zentrova" check "$work/t.dbf"
 expect_flag "$prefix/lib/zentrova" 1
 "$prefix/bin/zentrova-inspect" --quiet "$work/t.dbf" || fail "the installed zentrova-inspect found the table unsound"
+for page in zentrova.1 zentrova-inspect.1; do
+  [ -f "$prefix/share/man/man1/$page" ] || fail "cmake --install put no $page into share/man/man1"
+done
 
 echo "== the libkvdbf-dev package, installed and removed again"
 deb="$release/packages/libkvdbf-dev_${version}_$(dpkg --print-architecture).deb"

@@ -91,6 +91,9 @@ TEST_F(BatchCheckTest, CommandLines) {
       {"a missing file", {"check", (dir_ / "missing.dbf").string()}, "0"},
       {"a 10-byte file", {"check", (dir_ / "ten.dbf").string()}, "0"},
       {"quotation marks are part of the word", {"check", "\"" + t + "\""}, "0"},
+      {"--help with a word after it", {"--help", "extra"}, "0"},
+      {"--version before a table", {"--version", t}, "1"},
+      {"--help and a space", {"--help "}, "0"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.flag, Check(c.args)) << c.name;
 }
@@ -144,6 +147,38 @@ TEST_F(BatchCheckTest, ArgumentsAreWordsWhole) {
   for (const Case& c : cases) EXPECT_EQ(c.flag, Check(c.args)) << c.name;
   EXPECT_EQ(minutes, ReadFile(decoy));
   EXPECT_EQ(before.substr(4), ReadFile(spaced).substr(4));
+}
+
+// On Linux a command line that is exactly --help or --version is answered
+// on standard output and checks nothing: the flag keeps its bytes.
+TEST_F(BatchCheckTest, HelpAndVersionTouchNoFlag) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows the command line is one text, checked whatever it holds";
+#endif
+  const Bytes planted = "xyz\n";
+  WriteFile(flag(), planted);
+  const auto help = RunProgram(program(), {"--help"});
+  EXPECT_EQ(0, help.exit_code);
+  EXPECT_EQ("", help.standard_error);
+  EXPECT_EQ(0u, help.standard_output.rfind("Usage: zentrova WORD TABLE", 0)) << help.standard_output;
+  for (const char* part : {"flag", "Exit status:", "zentrova-window", "--version"}) {
+    EXPECT_NE(std::string::npos, help.standard_output.find(part)) << part;
+  }
+  const auto version = RunProgram(program(), {"--version"});
+  EXPECT_EQ(0, version.exit_code);
+  EXPECT_EQ("", version.standard_error);
+  EXPECT_EQ("zentrova " ZENTROVA_VERSION "\n", version.standard_output);
+  EXPECT_EQ(planted, ReadFile(flag()));
+}
+
+// On Windows the command line stays whole: --help alone is a check with no
+// second word.
+TEST_F(BatchCheckTest, HelpOnWindowsIsACheck) {
+#ifndef _WIN32
+  GTEST_SKIP() << "on Linux --help alone prints the usage";
+#endif
+  EXPECT_EQ("0", Check({"--help"}));
+  EXPECT_EQ("0", Check({"--version"}));
 }
 
 TEST(BatchCheckInProcessTest, TableThatCannotBeOpenedGivesZero) {

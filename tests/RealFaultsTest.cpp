@@ -550,4 +550,17 @@ TEST_F(RealFaultsTest, BrokenStandardErrorEndsWithTheStatus) {
   EXPECT_EQ(1, WEXITSTATUS(status));
 }
 
+// The usage cannot be written (standard output is a full device): the
+// program says so and fails, rather than end well with nothing said; it
+// still checks nothing.
+TEST_F(RealFaultsTest, HelpToAFullDeviceFails) {
+  const std::string program = (dir_ / "zentrova").string();
+  for (const char* option : {"--help", "--version"}) {
+    const auto result = RunProgram("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", program, option});
+    EXPECT_EQ(74, result.exit_code) << option;
+    EXPECT_EQ("zentrova: cannot write to standard output: No space left on device\n", result.standard_error) << option;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "flag"));
+}
+
 }  // namespace

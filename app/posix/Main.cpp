@@ -1,14 +1,17 @@
 // The batch program on Linux: with a command line it checks a table
 // unattended and ends inside InitFromCommandLine; without one it hands
-// over to the window program beside it.
+// over to the window program beside it. A command line that is exactly
+// --help or --version is answered first, and checks nothing.
 
 #include <csignal>
 
+#include "HelpAndVersion.h"
 #include "MdlGlobal.h"
 #include "WindowProgram.h"
 #include "posix/PosixProcess.h"
 
 int main(int argc, char** argv) {
+  AnswerHelpOrVersion(argc, argv);
   platform::posix::KeepArguments(argc, argv);
   // Under a file-size limit a write beyond it must fail with an error the
   // check turns into its "0", rather than end the process without a flag;
