@@ -49,6 +49,16 @@ std::string Utf8Path(const std::filesystem::path& path) {
   return std::string(reinterpret_cast<const char*>(name.data()), name.size());
 }
 
+// The path as the text report shows it: a backslash doubled.
+std::string ShownPath(const std::filesystem::path& path) {
+  std::string shown;
+  for (const char c : Utf8Path(path)) {
+    if (c == '\\') shown += c;
+    shown += c;
+  }
+  return shown;
+}
+
 TEST(InspectTest, EachFindingInBothReports) {
   for (const InspectCase& c : testing_support::InspectCases()) {
     TempDir dir;
@@ -68,7 +78,7 @@ TEST(InspectTest, EachFindingInBothReports) {
 
     const std::vector<std::string> lines = LinesOf(inspect::TextReport(Utf8Path(path), report));
     ASSERT_GE(lines.size(), 2u) << c.name;
-    EXPECT_EQ(Utf8Path(path), lines.front()) << c.name;
+    EXPECT_EQ(ShownPath(path), lines.front()) << c.name;
     EXPECT_EQ("", lines.back()) << c.name;
     for (const std::string& expected : c.lines) {
       EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
