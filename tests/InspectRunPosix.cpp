@@ -13,6 +13,8 @@
 
 #include "TestSupport.h"
 
+extern char** environ;
+
 namespace testing_support {
 
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args, const ChildSetup& setup) {
@@ -24,6 +26,11 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   std::vector<char*> argv;
   for (std::string& s : strings) argv.push_back(s.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment = setup.environment;
+  for (char** p = environ; *p != nullptr; ++p) environment.emplace_back(*p);
+  std::vector<char*> envp;
+  for (std::string& s : environment) envp.push_back(s.data());
+  envp.push_back(nullptr);
 
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("cannot fork");
@@ -46,7 +53,9 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
       const rlimit limit{value, value};
       if (::setrlimit(resource, &limit) != 0) ::_exit(125);
     }
-    ::execv(argv[0], argv.data());
+    // Nothing the test runner left open counts against a limit.
+    ::close_range(3, ~0U, 0);
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ChildResult result;

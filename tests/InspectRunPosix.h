@@ -21,6 +21,7 @@ struct ChildSetup {
   std::vector<std::pair<int, rlim_t>> limits;   // setrlimit before exec
   std::string standard_output;                  // a file to write to; "" for one of its own; "-" closed
   std::chrono::milliseconds time_limit{30000};  // killed after this long
+  std::vector<std::string> environment;         // NAME=value, over the test's own
 };
 
 struct ChildResult {
@@ -32,6 +33,15 @@ struct ChildResult {
 
 // Runs program with args (its own name not included).
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args, const ChildSetup& setup = {});
+
+// True in a build with the sanitizers, whose runtimes need descriptors
+// and a thread of their own.
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
 
 // True when the user nobody exists here and a child can become it.
 bool CanBecomeNobody();

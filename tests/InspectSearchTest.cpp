@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -95,14 +96,18 @@ TEST(InspectSearchTest, ALimitOnOpenFiles) {
   // left: the search lists every folder, one at a time; a table is opened
   // for reading, but there is no number left for its open for reading and
   // writing.
-  ChildSetup four;
-  four.limits = {{RLIMIT_NOFILE, 4}};
-  const ChildResult one = Inspect({"--json", "--jobs", "1", root.string()}, four);
-  EXPECT_EQ(2, one.exit_code) << one.standard_error;
-  const std::vector<std::string> outcomes = Outcomes(one.standard_output);
-  EXPECT_EQ(12u, outcomes.size());
-  for (const std::string& outcome : outcomes) {
-    EXPECT_TRUE(outcome.ends_with("t.dbf read-only: Too many open files")) << outcome;
+  if (testing_support::kSanitized) {
+    std::cout << "one descriptor left: skipped, the sanitizers' runtime takes more\n";
+  } else {
+    ChildSetup four;
+    four.limits = {{RLIMIT_NOFILE, 4}};
+    const ChildResult one = Inspect({"--json", "--jobs", "1", root.string()}, four);
+    EXPECT_EQ(2, one.exit_code) << one.standard_error;
+    const std::vector<std::string> outcomes = Outcomes(one.standard_output);
+    EXPECT_EQ(12u, outcomes.size());
+    for (const std::string& outcome : outcomes) {
+      EXPECT_TRUE(outcome.ends_with("t.dbf read-only: Too many open files")) << outcome;
+    }
   }
   // Enough for all, the folders 12 deep: every table, sound.
   ChildSetup twelve;

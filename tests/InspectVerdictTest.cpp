@@ -183,6 +183,8 @@ TEST(InspectThreadsTest, ThreadsTheSystemRefuses) {
   }
   ChildSetup setup;
   setup.as_nobody = true;
+  // The leak check runs on a thread of its own.
+  if (testing_support::kSanitized) setup.environment = {"ASAN_OPTIONS=detect_leaks=0"};
   const ChildResult free = testing_support::RunChild(ZENTROVA_INSPECT_EXE, {"--jobs", "8", dir.path().string()}, setup);
   ASSERT_EQ(2, free.exit_code) << free.standard_error;
   for (const rlim_t processes : {1, 3}) {
