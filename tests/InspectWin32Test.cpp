@@ -14,6 +14,7 @@
 #include "Names.h"
 #include "RunProgramWin32.h"
 #include "TestSupport.h"
+#include "Walk.h"
 #include "win32/Win32.h"
 
 namespace {
@@ -184,6 +185,37 @@ TEST(InspectWin32Test, NamesAndMessagesAreUtf8) {
     EXPECT_NO_THROW(static_cast<void>(nlohmann::json(text_run.standard_output).dump())) << "the text is UTF-8";
     EXPECT_NE(std::string::npos, text_run.standard_output.find(c.utf8));
     EXPECT_NE(std::string::npos, text_run.standard_output.find(detail));
+  }
+}
+
+// A folder whose path passes 260 characters, which the folder services
+// may refuse: the tables after it in folder order are found all the same.
+TEST(InspectWin32Test, TheSearchGoesOnPastAFolderWithALongPath) {
+  TempDir dir;
+  const fs::path root = dir / "root";
+  fs::create_directory(root);
+  testing_support::WriteFile(root / "a.dbf", Sound());
+  testing_support::WriteFile(root / "z.dbf", Sound());
+  std::wstring folder = L"\\\\?\\" + (root / "long").native();
+  ASSERT_NE(0, ::CreateDirectoryW(folder.c_str(), nullptr));
+  while (folder.size() < 300) {
+    folder += L"\\" + std::wstring(60, L'f');
+    ASSERT_NE(0, ::CreateDirectoryW(folder.c_str(), nullptr));
+  }
+  const std::vector<inspect::Found> found = inspect::FindTables({root});
+  std::vector<fs::path> tables;
+  for (const inspect::Found& f : found) {
+    if (f.Error) {
+      EXPECT_EQ(0u, f.Path.native().find((root / "long").native())) << f.Path;
+    } else {
+      tables.push_back(f.Path);
+    }
+  }
+  EXPECT_EQ((std::vector<fs::path>{root / "a.dbf", root / "z.dbf"}), tables);
+  ::RemoveDirectoryW(folder.c_str());
+  while (folder.size() > 4 + (root / "long").native().size()) {
+    folder.resize(folder.rfind(L'\\'));
+    ::RemoveDirectoryW(folder.c_str());
   }
 }
 
