@@ -1,7 +1,7 @@
 // The diagnosis of one table file: whether the checker would open it, and
 // what its header, descriptors and record area say about each other. The
-// file is only ever opened for reading. doc/inspect.md describes every
-// finding.
+// file is read only; nothing is ever written to it. doc/inspect.md
+// describes every finding.
 
 #ifndef ZENTROVA_INSPECT_INSPECT_H_
 #define ZENTROVA_INSPECT_INSPECT_H_
