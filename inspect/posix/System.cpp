@@ -22,12 +22,12 @@ int OpenFolder(const char* path) {
   int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOATIME;
   for (;;) {
     const int fd = ::open(path, flags);
-    if (fd >= 0 || errno == EINTR) {
-      if (fd >= 0) return fd;
-      continue;
+    if (fd >= 0) return fd;
+    if (errno == EPERM && (flags & O_NOATIME) != 0) {
+      flags &= ~O_NOATIME;
+    } else if (errno != EINTR) {
+      return -1;
     }
-    if (errno != EPERM || (flags & O_NOATIME) == 0) return -1;
-    flags &= ~O_NOATIME;
   }
 }
 
