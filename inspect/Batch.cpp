@@ -7,26 +7,26 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <type_traits>
 
 #include "Findings.h"
 #include "Inspect.h"
-#include "Platform.h"
-#include "Process.h"
 #include "ReportJson.h"
 #include "ReportText.h"
 
 namespace inspect {
 namespace {
 
-// The path in UTF-8. A Windows name that is not whole UTF-16 has no UTF-8
-// form: it is shown through the ANSI code page.
-std::string DisplayName(const std::filesystem::path& path) {
-  try {
-    const std::u8string name = path.u8string();
-    return std::string(reinterpret_cast<const char*>(name.data()), name.size());
-  } catch (const std::exception&) {
-    return platform::UnicodeToAnsi(platform::FileName(path));
+// The path for the reports: the bytes of a Linux name as they are, a
+// Windows name in UTF-8.
+template <typename Char>
+std::string DisplayName(const std::basic_string<Char>& native) {
+  if constexpr (std::is_same_v<Char, char>) {
+    return native;
+  } else {
+    return Utf8(native);
   }
 }
 
@@ -45,7 +45,7 @@ struct Slot {
 // mutex serves only the writer's timed wait for a slot that is not ready.
 class Pool {
  public:
-  Pool(const std::vector<std::filesystem::path>& tables, const BatchOptions& options)
+  Pool(const std::vector<Found>& tables, const BatchOptions& options)
       : tables_(tables),
         options_(options),
         window_(256 * size_t{options.Jobs}),
@@ -53,15 +53,23 @@ class Pool {
         slots_(std::make_unique<Slot[]>(window_)) {}
 
   // Runs the workers and writes the reports from the calling thread.
-  int Run(std::FILE* out, Progress& progress) {
+  int Run(Output& out, Progress& progress) {
     std::vector<std::jthread> workers;
     const size_t threads = std::clamp<size_t>(tables_.size(), 1, options_.Jobs);
-    for (size_t i = 0; i < threads; ++i) workers.emplace_back([this] { Work(); });
+    try {
+      for (size_t i = 0; i < threads; ++i) workers.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // The system starts no more threads: those that started suffice.
+    }
     int worst = 0;
     size_t problems = 0;
     for (size_t i = 0; i < tables_.size(); ++i) {
       Slot& slot = slots_[i % window_];
-      AwaitReady(slot, i, progress, problems);
+      if (workers.empty()) {
+        Inspect(tables_[i], slot);
+      } else {
+        AwaitReady(slot, i, progress, problems);
+      }
       const int status = slot.Status;
       const std::string output = std::move(slot.Output);
       slot.Output.clear();
@@ -72,16 +80,26 @@ class Pool {
       if ((i + 1) % wake_every_ == 0 || i + 1 == tables_.size()) written_.notify_all();
       worst = std::max(worst, status);
       if (status != 0) ++problems;
-      std::fwrite(output.data(), 1, output.size(), out);
+      if (!out.Write(output)) {
+        Stop();
+        break;
+      }
       progress.Update(i + 1, tables_.size(), problems);
     }
     progress.Clear();
-    std::fflush(out);
     return worst;
   }
 
  private:
   static constexpr size_t kNobody = static_cast<size_t>(-1);
+
+  // Ends the workers' run: each takes no more tables, and none waits for
+  // the window.
+  void Stop() {
+    next_.store(tables_.size(), std::memory_order_relaxed);
+    written_.store(tables_.size(), std::memory_order_release);
+    written_.notify_all();
+  }
 
   void Work() {
     for (;;) {
@@ -117,15 +135,15 @@ class Pool {
     }
   }
 
-  void Inspect(const std::filesystem::path& table, Slot& slot) const {
-    const TableReport report = InspectTable(table);
+  void Inspect(const Found& table, Slot& slot) const {
+    const TableReport report = table.Error ? NotSearched(table.Error) : InspectTable(table.Path);
     slot.Status = Status(report);
     if (options_.Quiet && slot.Status == 0) return;
-    const std::string path = DisplayName(table);
+    const std::string path = DisplayName(table.Path.native());
     slot.Output = options_.Json ? JsonReport(path, report) : TextReport(path, report);
   }
 
-  const std::vector<std::filesystem::path>& tables_;
+  const std::vector<Found>& tables_;
   const BatchOptions& options_;
   const size_t window_;
   const size_t wake_every_;
@@ -139,8 +157,7 @@ class Pool {
 
 }  // namespace
 
-int RunBatch(const std::vector<std::filesystem::path>& tables, const BatchOptions& options, std::FILE* out,
-             Progress& progress) {
+int RunBatch(const std::vector<Found>& tables, const BatchOptions& options, Output& out, Progress& progress) {
   Pool pool(tables, options);
   return pool.Run(out, progress);
 }

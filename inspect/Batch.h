@@ -4,11 +4,11 @@
 #ifndef ZENTROVA_INSPECT_BATCH_H_
 #define ZENTROVA_INSPECT_BATCH_H_
 
-#include <cstdio>
-#include <filesystem>
 #include <vector>
 
 #include "Progress.h"
+#include "System.h"
+#include "Walk.h"
 
 namespace inspect {
 
@@ -18,12 +18,14 @@ struct BatchOptions {
   unsigned Jobs = 1;   // threads, at least 1
 };
 
-// Inspects tables on options.Jobs threads and writes their reports to out
-// in the order of tables; at most a bounded number of finished reports
-// wait for an earlier one. Returns the highest status of a table (0, 1 or
-// 2; 0 for no table).
-int RunBatch(const std::vector<std::filesystem::path>& tables, const BatchOptions& options, std::FILE* out,
-             Progress& progress);
+// Inspects tables on up to options.Jobs threads and writes their reports
+// to out in the order of tables; at most a bounded number of finished
+// reports wait for an earlier one. A place the search could not look into
+// has a report of its own. When the system starts fewer threads, those
+// that started do the work; with none, the calling thread does it alone.
+// The run ends early once a write to out fails. Returns the highest status
+// of a report (0, 1 or 2; 0 for none).
+int RunBatch(const std::vector<Found>& tables, const BatchOptions& options, Output& out, Progress& progress);
 
 }  // namespace inspect
 

@@ -1,20 +1,34 @@
 #include "Cli.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
+#include <memory>
+#include <system_error>
 #include <thread>
 
 #include "Batch.h"
 #include "Progress.h"
+#include "System.h"
 #include "Walk.h"
 
 namespace inspect {
+namespace {
+
+int OutputFailed(const std::error_code& error) {
+  std::fprintf(stderr, "zentrova-inspect: cannot write the report: %s\n", SystemMessage(error).c_str());
+  return kOutputError;
+}
+
+}  // namespace
 
 int RunInspect(const std::vector<std::string>& args, bool standard_error_is_terminal) {
   CLI::App app{
       "Says whether zentrova would open each table, and what is wrong with it. Exit status: 0 every table is "
-      "sound, 1 some table opens with warnings, 2 some table would not open, 64 usage error.",
+      "sound, 1 some table opens with warnings, 2 some table would not open or a folder could not be searched, 64 "
+      "usage error, 74 the output could not be written.",
       "zentrova-inspect"};
   BatchOptions options;
   unsigned jobs = 0;
@@ -30,8 +44,13 @@ int RunInspect(const std::vector<std::string>& args, bool standard_error_is_term
   try {
     app.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e);
-    return code == 0 ? 0 : kUsageError;
+    if (app.exit(e) != 0) return kUsageError;
+    // The help or the version went to standard output.
+    std::cout.flush();
+    if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || std::fclose(stdout) != 0) {
+      return OutputFailed(std::error_code(errno, std::generic_category()));
+    }
+    return 0;
   }
 
   options.Jobs = jobs != 0 ? jobs : std::max(1u, std::thread::hardware_concurrency());
@@ -39,9 +58,13 @@ int RunInspect(const std::vector<std::string>& args, bool standard_error_is_term
   for (const std::string& path : paths) {
     roots.emplace_back(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
   }
-  const std::vector<std::filesystem::path> tables = FindTables(roots);
+  const std::unique_ptr<Output> out = StandardOutput();
+  if (out->Failure()) return OutputFailed(out->Failure());
+  const std::vector<Found> tables = FindTables(roots);
   Progress progress(standard_error_is_terminal ? stderr : nullptr);
-  return RunBatch(tables, options, stdout, progress);
+  const int status = RunBatch(tables, options, *out, progress);
+  if (!out->Close()) return OutputFailed(out->Failure());
+  return status;
 }
 
 }  // namespace inspect

@@ -12,6 +12,9 @@ namespace inspect {
 // Exit status of a command line that cannot be parsed.
 constexpr int kUsageError = 64;
 
+// Exit status when the reports could not be written.
+constexpr int kOutputError = 74;
+
 // Runs the program with args (UTF-8, the program's name first) and returns
 // its exit status. The progress line is shown only when
 // standard_error_is_terminal.

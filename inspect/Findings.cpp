@@ -55,18 +55,30 @@ std::string TypeText(uint8_t type) {
 
 std::string Utf8(const std::wstring& text) {
   std::string out;
-  for (const wchar_t w : text) {
-    // The check takes wchar_t for a signed char; a negative one becomes a
-    // value past the basic plane, encoded in three bytes like the rest.
-    auto c = static_cast<uint32_t>(w);  // NOLINT(bugprone-signed-char-misuse)
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<uint32_t>(text[i]);  // NOLINT(bugprone-signed-char-misuse)
+    // A pair of UTF-16 surrogates is one character; a surrogate alone is
+    // encoded as if it were a character, which no UTF-8 reader accepts.
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
+      const auto low = static_cast<uint32_t>(text[i + 1]);
+      if (low >= 0xDC00 && low < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
     if (c < 0x80) {
       out += static_cast<char>(c);
     } else if (c < 0x800) {
       out += static_cast<char>(0xC0 | (c >> 6));
       out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      // Every code page character lies in the basic plane.
-      out += static_cast<char>(0xE0 | ((c >> 12) & 0x0F));
+      out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
       out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
       out += static_cast<char>(0x80 | (c & 0x3F));
     }

@@ -32,6 +32,8 @@ std::string DateText(const TableReport& report);
 std::string TypeText(uint8_t type);
 
 // Wide text, as the file services and the code pages give it, in UTF-8.
+// A UTF-16 surrogate that is not one of a pair keeps its own three bytes,
+// which are not UTF-8: the JSON shows them as U+FFFD, the text as \xNN.
 std::string Utf8(const std::wstring& text);
 
 }  // namespace inspect

@@ -10,6 +10,7 @@
 #include "Format.h"
 #include "Names.h"
 #include "Process.h"
+#include "System.h"
 #include "TextCodec.h"
 
 namespace inspect {
@@ -164,26 +165,70 @@ void InspectFile(platform::File& file, TableReport& report) {
   ReadRecords(reader, report);
 }
 
+namespace {
+
+void Fail(Refusal refusal, const std::error_code& error, TableReport& report) {
+  report.Refused = refusal;
+  report.Detail = SystemMessage(error);
+}
+
+// Why the file at path could not be opened for reading, judged by what
+// is there.
+void RefuseUnopened(const std::filesystem::path& path, const std::error_code& open_error, TableReport& report) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+    report.Refused = Refusal::kMissing;
+  } else if (error) {
+    Fail(Refusal::kUnreadable, error, report);
+  } else if (std::filesystem::is_directory(status)) {
+    report.Refused = Refusal::kDirectory;
+  } else if (!std::filesystem::is_regular_file(status)) {
+    report.Refused = Refusal::kNotNormalFile;
+  } else {
+    Fail(Refusal::kUnreadable, open_error, report);
+  }
+}
+
+}  // namespace
+
 TableReport InspectTable(const std::filesystem::path& path) {
   TableReport report;
   const std::wstring name = platform::FileName(path);
   platform::Env& env = platform::CurrentEnv();
-  if (!env.IsNormalFile(name)) {
-    std::error_code ignored;
-    report.Refused = !platform::PathExists(name)                    ? Refusal::kMissing
-                     : std::filesystem::is_directory(path, ignored) ? Refusal::kDirectory
-                                                                    : Refusal::kNotNormalFile;
+  std::unique_ptr<platform::File> file;
+  try {
+    file = env.Open(name, platform::OpenMode::kReadOnly);
+  } catch (const std::system_error& e) {
+    RefuseUnopened(path, e.code(), report);
     return report;
   }
   try {
-    const std::unique_ptr<platform::File> file = env.Open(name, platform::OpenMode::kReadOnly);
-    if (!platform::MayWrite(name)) report.Refused = Refusal::kReadOnly;
+    const platform::FileKind kind = file->Kind();
+    if (kind != platform::FileKind::kNormal) {
+      report.Refused = kind == platform::FileKind::kDirectory ? Refusal::kDirectory : Refusal::kNotNormalFile;
+      return report;
+    }
+    try {
+      env.Open(name, platform::OpenMode::kExisting)->Close();
+    } catch (const std::system_error& e) {
+      Fail(Refusal::kReadOnly, e.code(), report);
+    }
     InspectFile(*file, report);
+  } catch (const std::system_error& e) {
+    report = TableReport{};
+    Fail(Refusal::kUnreadable, e.code(), report);
   } catch (const std::exception& e) {
     report = TableReport{};
     report.Refused = Refusal::kUnreadable;
     report.Detail = e.what();
   }
+  return report;
+}
+
+TableReport NotSearched(const std::error_code& error) {
+  TableReport report;
+  Fail(Refusal::kNotSearched, error, report);
   return report;
 }
 

@@ -1,7 +1,7 @@
 // The diagnosis of one table file: whether the checker would open it, and
 // what its header, descriptors and record area say about each other. The
-// file is only ever opened for reading. doc/inspect.md describes every
-// finding.
+// file is read only; nothing is ever written to it. doc/inspect.md
+// describes every finding.
 
 #ifndef ZENTROVA_INSPECT_INSPECT_H_
 #define ZENTROVA_INSPECT_INSPECT_H_
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Platform.h"
@@ -26,6 +27,7 @@ enum class Refusal {
   kReadOnly,        // the file cannot be opened for writing
   kShort,           // shorter than 32 bytes
   kTooManyColumns,  // more than 255 column descriptors before the terminator
+  kNotSearched,     // not a table: a place the search of a folder could not look into
 };
 
 // Where the byte after the records is.
@@ -55,7 +57,7 @@ struct ColumnReport {
 
 struct TableReport {
   Refusal Refused = Refusal::kNone;
-  std::string Detail;  // the system's words for kUnreadable
+  std::string Detail;  // the system's words for kUnreadable, kReadOnly and kNotSearched
 
   // The rest is known only when HeaderRead is true: a file of 32 bytes or
   // more that could be read.
@@ -90,9 +92,16 @@ struct TableReport {
   bool NoTerminator() const { return HeaderRead && TerminatorOffset < 0; }
 };
 
-// Inspects the table at path, opened for reading only. Never throws for
-// what the file holds or for a failure of the system: those are findings.
+// Inspects the table at path. The file is opened for reading, without
+// waiting for a pipe or a device, and judged by what the open file is; a
+// normal file is then opened for reading and writing as the checker opens
+// it, and closed again at once with nothing written; all reading goes
+// through the first open. Never throws for what the file holds or for a
+// failure of the system: those are findings.
 TableReport InspectTable(const std::filesystem::path& path);
+
+// The report of a place the search could not look into.
+TableReport NotSearched(const std::error_code& error);
 
 // Inspects an open file: everything but the look-ups by name. Sets
 // Refused to kShort or kTooManyColumns when it is kNone and the file is

@@ -49,6 +49,7 @@ constexpr RefusalEntry kRefusals[] = {
     {Refusal::kReadOnly, "read-only", "cannot be opened for writing"},
     {Refusal::kShort, "short", "shorter than 32 bytes"},
     {Refusal::kTooManyColumns, "too-many-columns", "more than 255 columns"},
+    {Refusal::kNotSearched, "not-searched", "could not be searched"},
 };
 
 const RefusalEntry& Find(Refusal refusal) {

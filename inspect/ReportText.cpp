@@ -1,5 +1,6 @@
 #include "ReportText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Findings.h"
@@ -32,18 +33,62 @@ std::string Hex(uint8_t byte) {
 
 std::string N(int64_t value) { return std::to_string(value); }
 
-// Text as a line shows it: control characters as \xNN, so that a name
-// cannot break or rewrite the report's lines.
+void AddEscape(uint8_t byte, std::string& shown) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  shown += "\\x";
+  shown += kDigits[byte >> 4];
+  shown += kDigits[byte & 0x0F];
+}
+
+// The length of the UTF-8 character that starts text, 0 when none does:
+// no overlong form, no surrogate, nothing beyond U+10FFFF.
+size_t CharacterLength(std::string_view text) {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  const auto follows = [&](size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
+  const uint8_t lead = byte(0);
+  if (lead >= 0xC2 && lead <= 0xDF) return follows(1) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (!follows(1) || !follows(2)) return 0;
+    if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) >= 0xA0)) return 0;
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (!follows(1) || !follows(2) || !follows(3)) return 0;
+    if ((lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) >= 0x90)) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+// A name as a line shows it, so that no name can break or rewrite the
+// report's lines nor reach the terminal as a control: the backslash as
+// \\, and as \xNN each byte of a control character (C0, DEL, and the C1
+// characters U+0080..U+009F) and each byte that is not part of UTF-8.
+// Every output comes from one name only.
 std::string Shown(std::string_view text) {
   std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      shown += escaped;
+  shown.reserve(text.size());
+  while (!text.empty()) {
+    const auto lead = static_cast<uint8_t>(text.front());
+    if (lead < 0x80) {
+      if (lead < 0x20 || lead == 0x7F) {
+        AddEscape(lead, shown);
+      } else {
+        if (lead == '\\') shown += '\\';
+        shown += static_cast<char>(lead);
+      }
+      text.remove_prefix(1);
+      continue;
+    }
+    const size_t length = CharacterLength(text);
+    // U+0080..U+009F are the two bytes C2 80..C2 9F.
+    const bool control = length == 2 && lead == 0xC2 && static_cast<uint8_t>(text[1]) < 0xA0;
+    if (length == 0 || control) {
+      for (size_t i = 0; i < std::max<size_t>(length, 1); ++i) AddEscape(static_cast<uint8_t>(text[i]), shown);
+      text.remove_prefix(std::max<size_t>(length, 1));
     } else {
-      shown += c;
+      shown.append(text.substr(0, length));
+      text.remove_prefix(length);
     }
   }
   return shown;
@@ -70,11 +115,15 @@ std::string ColumnText(size_t number, const ColumnReport& c) {
 
 std::string TextReport(std::string_view path, const TableReport& r) {
   Lines out(Shown(path));
+  if (r.Refused == Refusal::kNotSearched) {
+    out.Add(true, "not searched: " + Shown(r.Detail));
+    return out.Done();
+  }
   if (r.Refused == Refusal::kNone) {
     out.Add(false, "zentrova: 1");
   } else {
     std::string reason(RefusalText(r.Refused));
-    if (!r.Detail.empty()) reason += ": " + r.Detail;
+    if (!r.Detail.empty()) reason += ": " + Shown(r.Detail);
     out.Add(true, "zentrova: 0 (" + reason + ")");
   }
   if (!r.HeaderRead) return out.Done();

@@ -1,7 +1,8 @@
 // The human report of one table: a block of lines, the first naming the
 // table, then one finding per line. Lines that report a problem start
 // with "! ", the others with two spaces; a blank line ends the block.
-// Control characters in the path or a column's name show as \xNN.
+// Names (the path, a column's name) and the system's words are escaped:
+// see doc/inspect.md.
 
 #ifndef ZENTROVA_INSPECT_REPORTTEXT_H_
 #define ZENTROVA_INSPECT_REPORTTEXT_H_

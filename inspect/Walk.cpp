@@ -1,7 +1,8 @@
 #include "Walk.h"
 
 #include <algorithm>
-#include <system_error>
+
+#include "System.h"
 
 namespace inspect {
 namespace {
@@ -19,31 +20,38 @@ bool IsTableName(const fs::path& path) {
   return true;
 }
 
-void AddTree(const fs::path& folder, std::vector<fs::path>& tables) {
-  std::vector<fs::path> found;
-  std::error_code error;
-  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
-  for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-    if (IsTableName(it->path())) found.push_back(it->path());
+// Depth first, each folder's entries sorted by name: the order of the
+// paths sorted element by element.
+void AddFolder(const fs::path& folder, std::vector<Found>& found) {
+  std::vector<FolderEntry> entries;
+  const std::error_code error = ListFolder(folder, entries);
+  if (error) found.push_back({folder, error});
+  std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.Name < b.Name; });
+  for (const FolderEntry& entry : entries) {
+    fs::path path = folder / entry.Name;
+    if (entry.Error) {
+      found.push_back({std::move(path), entry.Error});
+      continue;
+    }
+    if (IsTableName(path)) found.push_back({path, {}});
+    if (entry.IsDirectory) AddFolder(path, found);
   }
-  std::sort(found.begin(), found.end());
-  tables.insert(tables.end(), found.begin(), found.end());
 }
 
 }  // namespace
 
-std::vector<fs::path> FindTables(const std::vector<fs::path>& paths) {
-  std::vector<fs::path> tables;
+std::vector<Found> FindTables(const std::vector<fs::path>& paths) {
+  std::vector<Found> found;
   for (const fs::path& path : paths) {
     std::error_code ignored;
     if (fs::is_directory(path, ignored)) {
-      if (IsTableName(path)) tables.push_back(path);
-      AddTree(path, tables);
+      if (IsTableName(path)) found.push_back({path, {}});
+      AddFolder(path, found);
     } else {
-      tables.push_back(path);
+      found.push_back({path, {}});
     }
   }
-  return tables;
+  return found;
 }
 
 }  // namespace inspect

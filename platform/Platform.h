@@ -16,6 +16,13 @@
 
 namespace platform {
 
+// What an open file is.
+enum class FileKind {
+  kNormal,     // a normal file
+  kDirectory,  // a directory
+  kOther,      // a device, pipe or socket; on Windows also a hidden or system file
+};
+
 // An open binary file, read and written at explicit offsets. Close reports
 // whether the system took the data; a file not closed that way is closed
 // by the destructor, which never throws and reports nothing.
@@ -34,6 +41,11 @@ class File {
   // The file's current length in bytes.
   virtual uint64_t Length() = 0;
 
+  // What the open file is, asked of the file itself rather than of its
+  // name, as Env::IsNormalFile judges a name. A file kept in memory is a
+  // normal file.
+  virtual FileKind Kind() { return FileKind::kNormal; }
+
   // Sets the length of this open file, whatever name it has now: bytes
   // beyond length are cut off, a longer length adds zero bytes.
   virtual void Truncate(uint64_t length) = 0;
@@ -48,7 +60,9 @@ enum class OpenMode {
   kExisting,  // the file must exist
   kCreate,    // the file is created when missing
   kReadOnly,  // the file must exist; opened for reading only, shared with
-              // writers; WriteAt and Truncate throw
+              // writers, without waiting for a device or a pipe (on Linux
+              // whatever kind of file it is; see File::Kind); WriteAt and
+              // Truncate throw
 };
 
 struct Date {

@@ -1,5 +1,5 @@
 // The services only the programs use: the command line, the program's
-// own folder, the look-up of any path, whether a file may be written, the
+// own folder, the look-up of any path, the
 // names of files found on disk and the end of the process. One implementation
 // per platform lives in platform/posix and platform/win32, in the target
 // zentrova_platform; the table class uses none of them.
@@ -31,10 +31,6 @@ std::wstring FileInFolder(const std::wstring& folder, const std::wstring& name);
 // True when anything, file or directory, exists at path. The name is taken
 // literally; one that holds a zero character names nothing.
 bool PathExists(const std::wstring& path);
-
-// True when the calling process may open path for writing: on Linux the
-// system's access test, on Windows a file without the read-only attribute.
-bool MayWrite(const std::wstring& path);
 
 // The name of a file as the file services take it, from the system's own
 // form of it: on Linux its bytes decoded as UTF-8 (bytes that are not UTF-8

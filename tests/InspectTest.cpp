@@ -49,6 +49,16 @@ std::string Utf8Path(const std::filesystem::path& path) {
   return std::string(reinterpret_cast<const char*>(name.data()), name.size());
 }
 
+// The path as the text report shows it: a backslash doubled.
+std::string ShownPath(const std::filesystem::path& path) {
+  std::string shown;
+  for (const char c : Utf8Path(path)) {
+    if (c == '\\') shown += c;
+    shown += c;
+  }
+  return shown;
+}
+
 TEST(InspectTest, EachFindingInBothReports) {
   for (const InspectCase& c : testing_support::InspectCases()) {
     TempDir dir;
@@ -68,7 +78,7 @@ TEST(InspectTest, EachFindingInBothReports) {
 
     const std::vector<std::string> lines = LinesOf(inspect::TextReport(Utf8Path(path), report));
     ASSERT_GE(lines.size(), 2u) << c.name;
-    EXPECT_EQ(Utf8Path(path), lines.front()) << c.name;
+    EXPECT_EQ(ShownPath(path), lines.front()) << c.name;
     EXPECT_EQ("", lines.back()) << c.name;
     for (const std::string& expected : c.lines) {
       EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
@@ -112,6 +122,36 @@ TEST(InspectTest, TablesLargerThanOnePieceAreReadWhole) {
     EXPECT_EQ(inspect::EndMarker::kPresent, report.Marker) << c.name;
     EXPECT_EQ(1, inspect::Status(report)) << c.name;
   }
+}
+
+TEST(InspectTest, NamesAreEscapedUnambiguously) {
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a line forged by a newline", "evil\n  zentrova: 1\nx.dbf", "evil\\x0A  zentrova: 1\\x0Ax.dbf"},
+      {"the four characters \\x0A", "a\\x0A.dbf", "a\\\\x0A.dbf"},
+      {"a backslash", "C:\\t.dbf", "C:\\\\t.dbf"},
+      {"the C1 control byte 0x9B alone", "a\x9B[2J.dbf", "a\\x9B[2J.dbf"},
+      {"the C1 control character U+009B", "a\xC2\x9B[2J.dbf", "a\\xC2\\x9B[2J.dbf"},
+      {"DEL and ESC", "a\x7F\x1B.dbf", "a\\x7F\\x1B.dbf"},
+      {"bytes that are not UTF-8", "a\xFF\xC0\xAF\xED\xA0\x80\xE2\x82.dbf",
+       "a\\xFF\\xC0\\xAF\\xED\\xA0\\x80\\xE2\\x82.dbf"},
+      {"letters of other scripts pass", "\xD0\x98\xD0\x9C\xD0\xAF \xE8\xA1\xA8 \xF0\x9F\x98\x80 \xC2\xA0.dbf",
+       "\xD0\x98\xD0\x9C\xD0\xAF \xE8\xA1\xA8 \xF0\x9F\x98\x80 \xC2\xA0.dbf"},
+  };
+  inspect::TableReport unreadable;
+  unreadable.Refused = inspect::Refusal::kUnreadable;
+  unreadable.Detail = "Permission denied";
+  for (const Case& c : cases) {
+    const std::string report = inspect::TextReport(c.path, unreadable);
+    EXPECT_EQ(c.shown + "\n! zentrova: 0 (unreadable: Permission denied)\n\n", report) << c.name;
+  }
+  // Different names never show alike.
+  EXPECT_NE(inspect::TextReport(cases[0].path, unreadable),
+            inspect::TextReport("evil\\x0A  zentrova: 1\\x0Ax.dbf", unreadable));
 }
 
 }  // namespace

@@ -87,6 +87,12 @@ class PosixFile final : public File {
     return static_cast<uint64_t>(end);
   }
 
+  FileKind Kind() override {
+    struct stat st {};
+    if (::fstat(fd_.get(), &st) != 0) throw PosixError("cannot query", path_);
+    return S_ISREG(st.st_mode) ? FileKind::kNormal : S_ISDIR(st.st_mode) ? FileKind::kDirectory : FileKind::kOther;
+  }
+
   void Truncate(uint64_t length) override {
     const off_t size = Offset(length);
     int rc;
@@ -128,7 +134,10 @@ std::unique_ptr<File> OpenFile(const std::wstring& path, OpenMode mode) {
     errno = ENOENT;
     throw PosixError("cannot open", native);
   }
-  int flags = mode == OpenMode::kReadOnly ? O_RDONLY | O_CLOEXEC | O_NOATIME : O_RDWR | O_CLOEXEC;
+  // Reading only, the open waits for nothing: a pipe or a device at the
+  // name opens at once, and File::Kind tells it apart.
+  int flags =
+      mode == OpenMode::kReadOnly ? O_RDONLY | O_CLOEXEC | O_NOATIME | O_NONBLOCK | O_NOCTTY : O_RDWR | O_CLOEXEC;
   if (mode == OpenMode::kCreate) flags |= O_CREAT;
   int fd;
   do {

@@ -66,11 +66,6 @@ bool PathExists(const std::wstring& path) {
   return posix::NativePath(path, native) && ::stat(native.c_str(), &st) == 0;
 }
 
-bool MayWrite(const std::wstring& path) {
-  std::string native;
-  return posix::NativePath(path, native) && ::access(native.c_str(), W_OK) == 0;
-}
-
 std::wstring FileName(const std::filesystem::path& path) { return posix::FromUtf8(path.native()); }
 
 void EndProcess(int Status) { std::exit(Status); }

@@ -83,6 +83,16 @@ class Win32File final : public File {
     return static_cast<uint64_t>(size.QuadPart);
   }
 
+  FileKind Kind() override {
+    if (::GetFileType(handle_.get()) != FILE_TYPE_DISK) return FileKind::kOther;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileInformationByHandle(handle_.get(), &info) == 0) ThrowFileError("cannot query", path_);
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::kDirectory;
+    // The attributes IsNormalFile refuses.
+    constexpr DWORD kNotNormal = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
+    return (info.dwFileAttributes & kNotNormal) == 0 ? FileKind::kNormal : FileKind::kOther;
+  }
+
   void Truncate(uint64_t length) override {
     if (!MoveTo(handle_.get(), length) || ::SetEndOfFile(handle_.get()) == 0) {
       ThrowFileError("cannot set the length of", path_);

@@ -58,12 +58,6 @@ std::wstring FileInFolder(const std::wstring& folder, const std::wstring& name) 
 
 bool PathExists(const std::wstring& path) { return win32::NamesAFile(path) && ::PathFileExistsW(path.c_str()) != 0; }
 
-bool MayWrite(const std::wstring& path) {
-  if (!win32::NamesAFile(path)) return false;
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
-}
-
 std::wstring FileName(const std::filesystem::path& path) { return path.native(); }
 
 void EndProcess(int Status) { ::ExitProcess(static_cast<UINT>(Status)); }
