@@ -1,6 +1,6 @@
 // The services only the programs use: the command line, the program's
-// own folder, the look-up of any path, the
-// names of files found on disk and the end of the process. One implementation
+// own folder, the look-up of any path, the names of files found on disk
+// and the end of the process. One implementation
 // per platform lives in platform/posix and platform/win32, in the target
 // zentrova_platform; the table class uses none of them.
 
