@@ -20,8 +20,7 @@
 
 namespace platform {
 
-// What a name names, the name itself looked at: a link is not followed.
-enum class EntryKind {
+enum class FileKind {
   kMissing,    // nothing has that name
   kFile,       // a normal file
   kDirectory,  // a directory
@@ -33,7 +32,7 @@ enum class EntryKind {
 // equal when they name the same file with the same length and the same
 // time of its last change.
 struct FileStamp {
-  EntryKind Kind = EntryKind::kMissing;
+  FileKind Kind = FileKind::kMissing;
   uint64_t Volume = 0;   // the device (Linux) or volume serial number (Windows)
   uint64_t Index = 0;    // the inode (Linux) or file index (Windows) on it
   uint64_t Size = 0;     // bytes
