@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Cells.h"
-#include "UndefinedBytes.h"
+#include "inspect/Cells.h"
+#include "inspect/UndefinedBytes.h"
 
 namespace {
 

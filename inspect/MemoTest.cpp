@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "FaultInjection.h"
-#include "Memo.h"
-#include "Platform.h"
-#include "Process.h"
-#include "TestSupport.h"
+#include "inspect/Memo.h"
+#include "platform/Platform.h"
+#include "platform/Process.h"
+#include "testing/FaultInjection.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

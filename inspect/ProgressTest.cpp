@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Progress.h"
+#include "inspect/Progress.h"
 
 namespace {
 

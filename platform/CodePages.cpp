@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 namespace platform {
 

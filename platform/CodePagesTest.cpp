@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform.h"
-#include "TextCodec.h"
+#include "platform/Platform.h"
+#include "table/TextCodec.h"
 
 using namespace std::string_literals;
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "Platform.h"
-#include "TestEnv.h"
+#include "platform/Platform.h"
+#include "testing/TestEnv.h"
 
 namespace {
 

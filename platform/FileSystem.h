@@ -4,7 +4,7 @@
 // files created only where no name exists yet, flushes, a hard link for a
 // backup, a rename over an existing name and the flush of a folder. One
 // implementation per platform lives in platform/posix and platform/win32,
-// in the target zentrova_platform; callers take a FileSystem& so that a
+// in the target zentrova_process; callers take a FileSystem& so that a
 // test can hand them one that fails at a chosen step.
 //
 // Paths are taken literally, as Env takes them. Failures of the operating

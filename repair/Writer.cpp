@@ -1,4 +1,4 @@
-#include "Writer.h"
+#include "repair/Writer.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "RepairWriterFixtures.h"
+#include "repair/WriterFixtures.h"
 
 namespace testing_support {
 

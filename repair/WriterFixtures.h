@@ -1,16 +1,16 @@
 // Mended tables for the tests of the writing, with their bytes put
 // together independently of the writer.
 
-#ifndef ZENTROVA_TESTS_REPAIRWRITERFIXTURES_H_
-#define ZENTROVA_TESTS_REPAIRWRITERFIXTURES_H_
+#ifndef ZENTROVA_REPAIR_WRITERFIXTURES_H_
+#define ZENTROVA_REPAIR_WRITERFIXTURES_H_
 
 #include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
 
-#include "MendedTable.h"
-#include "TestSupport.h"
+#include "repair/MendedTable.h"
+#include "testing/TestSupport.h"
 
 namespace testing_support {
 
@@ -33,4 +33,4 @@ Bytes CutBytes(const Bytes& bytes, uint64_t tail);
 
 }  // namespace testing_support
 
-#endif  // ZENTROVA_TESTS_REPAIRWRITERFIXTURES_H_
+#endif  // ZENTROVA_REPAIR_WRITERFIXTURES_H_

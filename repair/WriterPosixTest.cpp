@@ -17,12 +17,12 @@
 #include <system_error>
 #include <vector>
 
-#include "ChildProcess.h"
-#include "FaultyFileSystem.h"
-#include "FileSystem.h"
-#include "RepairWriterFixtures.h"
-#include "TestSupport.h"
-#include "Writer.h"
+#include "platform/FileSystem.h"
+#include "repair/Writer.h"
+#include "repair/WriterFixtures.h"
+#include "testing/ChildProcess.h"
+#include "testing/FaultyFileSystem.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

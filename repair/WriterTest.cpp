@@ -13,12 +13,12 @@
 #include <system_error>
 #include <vector>
 
-#include "FaultyFileSystem.h"
-#include "FileSystem.h"
-#include "MendedTable.h"
-#include "RepairWriterFixtures.h"
-#include "TestSupport.h"
-#include "Writer.h"
+#include "platform/FileSystem.h"
+#include "repair/MendedTable.h"
+#include "repair/Writer.h"
+#include "repair/WriterFixtures.h"
+#include "testing/FaultyFileSystem.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <system_error>
 
-#include "FileSystem.h"
-#include "Platform.h"
-#include "RepairWriterFixtures.h"
-#include "TestSupport.h"
-#include "Writer.h"
+#include "platform/FileSystem.h"
+#include "platform/Platform.h"
+#include "repair/Writer.h"
+#include "repair/WriterFixtures.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

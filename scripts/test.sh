@@ -47,7 +47,7 @@ jobs=${ZENTROVA_JOBS:-$(nproc)}
 export ZENTROVA_JOBS=$jobs
 
 # The project's own sources, as clang-format and clang-tidy take them.
-source_folders=(table platform app inspect repair tests bench fuzz)
+source_folders=(table platform app inspect repair testing tests bench fuzz)
 
 stage_deps() {
   scripts/install-deps.sh test

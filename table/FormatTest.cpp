@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-#include "Format.h"
+#include "table/Format.h"
 
 namespace {
 

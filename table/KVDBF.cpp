@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "Format.h"
-#include "Platform.h"
-#include "TextCodec.h"
+#include "platform/Platform.h"
+#include "table/Format.h"
+#include "table/TextCodec.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "Format.h"
 #include "KVDBF.h"
-#include "Platform.h"
-#include "TextCodec.h"
+#include "platform/Platform.h"
+#include "table/Format.h"
+#include "table/TextCodec.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "FaultInjection.h"
 #include "KVDBF.h"
-#include "TestEnv.h"
-#include "TestSupport.h"
+#include "testing/FaultInjection.h"
+#include "testing/TestEnv.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "Format.h"
 #include "KVDBF.h"
-#include "Platform.h"
+#include "platform/Platform.h"
+#include "table/Format.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "KVDBF.h"
-#include "TestSupport.h"
+#include "testing/TestSupport.h"
 
 using namespace std::string_literals;
 

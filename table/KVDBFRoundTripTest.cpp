@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "KVDBF.h"
-#include "TestSupport.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "KVDBF.h"
-#include "TestEnv.h"
-#include "TestSupport.h"
+#include "testing/TestEnv.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

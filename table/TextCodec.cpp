@@ -1,6 +1,6 @@
-#include "TextCodec.h"
+#include "table/TextCodec.h"
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 namespace dbf {
 

@@ -1,8 +1,8 @@
 // A test body run in a child process, so that a user, a mount or a limit it
 // takes stays there. Linux only.
 
-#ifndef ZENTROVA_TESTS_CHILDPROCESS_H_
-#define ZENTROVA_TESTS_CHILDPROCESS_H_
+#ifndef ZENTROVA_TESTING_CHILDPROCESS_H_
+#define ZENTROVA_TESTING_CHILDPROCESS_H_
 
 #include <functional>
 #include <string>
@@ -24,4 +24,4 @@ bool BecomeNobody();
 
 }  // namespace testing_support
 
-#endif  // ZENTROVA_TESTS_CHILDPROCESS_H_
+#endif  // ZENTROVA_TESTING_CHILDPROCESS_H_

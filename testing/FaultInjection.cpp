@@ -1,4 +1,4 @@
-#include "FaultInjection.h"
+#include "testing/FaultInjection.h"
 
 #include <algorithm>
 #include <system_error>

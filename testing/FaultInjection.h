@@ -1,8 +1,8 @@
 // An error-injecting env: every call goes to the real files, except the
 // one chosen to fail.
 
-#ifndef ZENTROVA_TESTS_FAULTINJECTION_H_
-#define ZENTROVA_TESTS_FAULTINJECTION_H_
+#ifndef ZENTROVA_TESTING_FAULTINJECTION_H_
+#define ZENTROVA_TESTING_FAULTINJECTION_H_
 
 #include <array>
 #include <cstddef>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 namespace testing_support {
 
@@ -83,4 +83,4 @@ class FaultyEnv final : public platform::EnvWrapper {
 
 }  // namespace testing_support
 
-#endif  // ZENTROVA_TESTS_FAULTINJECTION_H_
+#endif  // ZENTROVA_TESTING_FAULTINJECTION_H_

@@ -1,4 +1,4 @@
-#include "FaultyFileSystem.h"
+#include "testing/FaultyFileSystem.h"
 
 #include <algorithm>
 #include <system_error>

@@ -3,8 +3,8 @@
 // test's own (another program writing to a file, say) can run just before a
 // chosen call.
 
-#ifndef ZENTROVA_TESTS_FAULTYFILESYSTEM_H_
-#define ZENTROVA_TESTS_FAULTYFILESYSTEM_H_
+#ifndef ZENTROVA_TESTING_FAULTYFILESYSTEM_H_
+#define ZENTROVA_TESTING_FAULTYFILESYSTEM_H_
 
 #include <array>
 #include <functional>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "FileSystem.h"
+#include "platform/FileSystem.h"
 
 namespace testing_support {
 
@@ -105,4 +105,4 @@ class FaultyFileSystem final : public platform::FileSystem {
 
 }  // namespace testing_support
 
-#endif  // ZENTROVA_TESTS_FAULTYFILESYSTEM_H_
+#endif  // ZENTROVA_TESTING_FAULTYFILESYSTEM_H_

@@ -1,4 +1,4 @@
-#include "InspectFixtures.h"
+#include "testing/InspectFixtures.h"
 
 namespace testing_support {
 namespace {

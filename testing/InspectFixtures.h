@@ -1,14 +1,14 @@
 // Tables for zentrova-inspect, one per finding, each with what its report
 // must say.
 
-#ifndef ZENTROVA_TESTS_INSPECTFIXTURES_H_
-#define ZENTROVA_TESTS_INSPECTFIXTURES_H_
+#ifndef ZENTROVA_TESTING_INSPECTFIXTURES_H_
+#define ZENTROVA_TESTING_INSPECTFIXTURES_H_
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "testing/TestSupport.h"
 
 namespace testing_support {
 
@@ -32,4 +32,4 @@ std::filesystem::path PlaceCase(const InspectCase& c, const std::filesystem::pat
 
 }  // namespace testing_support
 
-#endif  // ZENTROVA_TESTS_INSPECTFIXTURES_H_
+#endif  // ZENTROVA_TESTING_INSPECTFIXTURES_H_

@@ -1,4 +1,4 @@
-#include "MemoryFilesEnv.h"
+#include "testing/MemoryFilesEnv.h"
 
 #include <algorithm>
 #include <cstdint>

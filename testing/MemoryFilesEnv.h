@@ -12,15 +12,15 @@
 // file-size limit does; so does a length set beyond it, which changes
 // nothing.
 
-#ifndef ZENTROVA_FUZZ_MEMORYFILESENV_H_
-#define ZENTROVA_FUZZ_MEMORYFILESENV_H_
+#ifndef ZENTROVA_TESTING_MEMORYFILESENV_H_
+#define ZENTROVA_TESTING_MEMORYFILESENV_H_
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 namespace fuzz_support {
 
@@ -51,4 +51,4 @@ class MemoryFilesEnv final : public platform::EnvWrapper {
 
 }  // namespace fuzz_support
 
-#endif  // ZENTROVA_FUZZ_MEMORYFILESENV_H_
+#endif  // ZENTROVA_TESTING_MEMORYFILESENV_H_

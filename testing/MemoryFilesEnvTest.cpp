@@ -9,9 +9,9 @@
 #include <system_error>
 #include <vector>
 
-#include "../fuzz/MemoryFilesEnv.h"
-#include "Platform.h"
-#include "TestSupport.h"
+#include "platform/Platform.h"
+#include "testing/MemoryFilesEnv.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

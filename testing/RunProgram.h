@@ -1,7 +1,7 @@
 // Runs a program as a child process and waits for it.
 
-#ifndef ZENTROVA_TESTS_RUNPROGRAM_H_
-#define ZENTROVA_TESTS_RUNPROGRAM_H_
+#ifndef ZENTROVA_TESTING_RUNPROGRAM_H_
+#define ZENTROVA_TESTING_RUNPROGRAM_H_
 
 #include <filesystem>
 #include <string>
@@ -21,4 +21,4 @@ ProgramResult RunProgram(const std::filesystem::path& program, const std::vector
 
 }  // namespace testing_support
 
-#endif  // ZENTROVA_TESTS_RUNPROGRAM_H_
+#endif  // ZENTROVA_TESTING_RUNPROGRAM_H_

@@ -5,8 +5,8 @@
 
 #include <stdexcept>
 
-#include "RunProgram.h"
-#include "TestSupport.h"
+#include "testing/RunProgram.h"
+#include "testing/TestSupport.h"
 
 extern char** environ;
 

@@ -1,14 +1,14 @@
 // Child processes on Windows: CreateProcessW, with standard output and error
 // going to files.
 
-#include "RunProgramWin32.h"
+#include "testing/RunProgramWin32.h"
 
 #include <string>
 #include <utility>
 
-#include "Platform.h"
-#include "TestSupport.h"
-#include "win32/Win32.h"
+#include "platform/Platform.h"
+#include "platform/win32/Win32.h"
+#include "testing/TestSupport.h"
 
 namespace testing_support {
 

@@ -1,14 +1,14 @@
 // Windows only: runs a program with a command line written out in full.
 
-#ifndef ZENTROVA_TESTS_RUNPROGRAMWIN32_H_
-#define ZENTROVA_TESTS_RUNPROGRAMWIN32_H_
+#ifndef ZENTROVA_TESTING_RUNPROGRAMWIN32_H_
+#define ZENTROVA_TESTING_RUNPROGRAMWIN32_H_
 
 #include <filesystem>
 #include <functional>
 #include <string>
 
-#include "RunProgram.h"
-#include "win32/Win32.h"
+#include "platform/win32/Win32.h"
+#include "testing/RunProgram.h"
 
 namespace testing_support {
 
@@ -35,4 +35,4 @@ ProgramResult RunCommandLineWith(const std::filesystem::path& program, std::wstr
 
 }  // namespace testing_support
 
-#endif  // ZENTROVA_TESTS_RUNPROGRAMWIN32_H_
+#endif  // ZENTROVA_TESTING_RUNPROGRAMWIN32_H_

@@ -1,8 +1,8 @@
 // Sets or unsets an environment variable for the programs a test starts,
 // and puts back what was there before.
 
-#ifndef ZENTROVA_TESTS_SCOPEDENV_H_
-#define ZENTROVA_TESTS_SCOPEDENV_H_
+#ifndef ZENTROVA_TESTING_SCOPEDENVIRONMENTVARIABLE_H_
+#define ZENTROVA_TESTING_SCOPEDENVIRONMENTVARIABLE_H_
 
 #include <cstdlib>
 #include <optional>
@@ -10,16 +10,16 @@
 
 namespace testing_support {
 
-class ScopedEnv {
+class ScopedEnvironmentVariable {
  public:
   // A null value unsets the variable.
-  ScopedEnv(const char* name, const char* value) : name_(name) {
+  ScopedEnvironmentVariable(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
     Set(value);
   }
-  ~ScopedEnv() { Set(old_ ? old_->c_str() : nullptr); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
+  ~ScopedEnvironmentVariable() { Set(old_ ? old_->c_str() : nullptr); }
+  ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+  ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
 
  private:
   void Set(const char* value) {
@@ -36,4 +36,4 @@ class ScopedEnv {
 
 }  // namespace testing_support
 
-#endif  // ZENTROVA_TESTS_SCOPEDENV_H_
+#endif  // ZENTROVA_TESTING_SCOPEDENVIRONMENTVARIABLE_H_

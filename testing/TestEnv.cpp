@@ -1,10 +1,10 @@
-#include "TestEnv.h"
+#include "testing/TestEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-#include "Format.h"
+#include "table/Format.h"
 
 namespace testing_support {
 

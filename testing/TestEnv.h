@@ -3,14 +3,14 @@
 // the env that was in use before it, and nests with the others. The
 // fault-injecting one is in FaultInjection.h.
 
-#ifndef ZENTROVA_TESTS_TESTENV_H_
-#define ZENTROVA_TESTS_TESTENV_H_
+#ifndef ZENTROVA_TESTING_TESTENV_H_
+#define ZENTROVA_TESTING_TESTENV_H_
 
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 namespace testing_support {
 
@@ -51,4 +51,4 @@ class FixedDateEnv : public platform::EnvWrapper {
 
 }  // namespace testing_support
 
-#endif  // ZENTROVA_TESTS_TESTENV_H_
+#endif  // ZENTROVA_TESTING_TESTENV_H_

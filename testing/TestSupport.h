@@ -1,8 +1,8 @@
 // Helpers for the tests: a temporary folder, whole-file reads and writes,
 // and a builder for table files byte by byte.
 
-#ifndef ZENTROVA_TESTS_TESTSUPPORT_H_
-#define ZENTROVA_TESTS_TESTSUPPORT_H_
+#ifndef ZENTROVA_TESTING_TESTSUPPORT_H_
+#define ZENTROVA_TESTING_TESTSUPPORT_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -66,4 +66,4 @@ int16_t Fixed16At(const Bytes& bytes, size_t offset);
 
 }  // namespace testing_support
 
-#endif  // ZENTROVA_TESTS_TESTSUPPORT_H_
+#endif  // ZENTROVA_TESTING_TESTSUPPORT_H_

@@ -2,8 +2,8 @@
 // decided before any of it runs: without one Qt aborts with words that
 // send the user the wrong way.
 
-#ifndef ZENTROVA_APP_POSIX_DISPLAYCHECK_H_
-#define ZENTROVA_APP_POSIX_DISPLAYCHECK_H_
+#ifndef ZENTROVA_APP_QT_DISPLAYCHECK_H_
+#define ZENTROVA_APP_QT_DISPLAYCHECK_H_
 
 #include <string>
 
@@ -29,4 +29,4 @@ inline constexpr char kNoDisplayMessage[] =
     "xvfb-run, or check a table without a window: zentrova check PATH";
 inline constexpr int kNoDisplayStatus = 2;
 
-#endif  // ZENTROVA_APP_POSIX_DISPLAYCHECK_H_
+#endif  // ZENTROVA_APP_QT_DISPLAYCHECK_H_

@@ -17,15 +17,15 @@
 #include <utility>
 #include <vector>
 
-#include "DisplayCheck.h"
-#include "RunProgram.h"
-#include "ScopedEnv.h"
-#include "TestSupport.h"
+#include "app/qt/DisplayCheck.h"
+#include "testing/RunProgram.h"
+#include "testing/ScopedEnvironmentVariable.h"
+#include "testing/TestSupport.h"
 
 namespace {
 
 using testing_support::RunProgram;
-using testing_support::ScopedEnv;
+using testing_support::ScopedEnvironmentVariable;
 using testing_support::TempDir;
 
 // A listening socket, closed on destruction.
@@ -175,10 +175,10 @@ TEST(NoDisplayTest, WindowModeSaysSoAndHowToGoOn) {
        ""},
   };
   for (const Case& c : cases) {
-    const ScopedEnv platform("QT_QPA_PLATFORM", nullptr);
-    const ScopedEnv display("DISPLAY", c.display);
-    const ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland_display);
-    const ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.c_str());
+    const ScopedEnvironmentVariable platform("QT_QPA_PLATFORM", nullptr);
+    const ScopedEnvironmentVariable display("DISPLAY", c.display);
+    const ScopedEnvironmentVariable wayland("WAYLAND_DISPLAY", c.wayland_display);
+    const ScopedEnvironmentVariable runtime_dir("XDG_RUNTIME_DIR", runtime.c_str());
     const auto result = RunProgram(dir / c.program, c.args);
     EXPECT_EQ(result.exit_code, kNoDisplayStatus) << c.name;
     EXPECT_EQ(result.standard_error, c.standard_error) << c.name;

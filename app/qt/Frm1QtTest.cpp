@@ -28,13 +28,13 @@
 #include <string>
 #include <vector>
 
-#include "Frm1Qt.h"
-#include "MdlGlobal.h"
-#include "MessageBoxQt.h"
-#include "Process.h"
-#include "TestEnv.h"
-#include "TestSupport.h"
-#include "WindowProgramQt.h"
+#include "app/MdlGlobal.h"
+#include "app/qt/Frm1Qt.h"
+#include "app/qt/MessageBoxQt.h"
+#include "app/qt/WindowProgramQt.h"
+#include "platform/Process.h"
+#include "testing/TestEnv.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include "DisplayCheck.h"
-#include "WindowProgramQt.h"
+#include "app/qt/DisplayCheck.h"
+#include "app/qt/WindowProgramQt.h"
 
 int main(int argc, char** argv) {
   // Started by hand as well as by zentrova (which ignores it already): a

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "Frm1.h"
-#include "TestSupport.h"
-#include "win32/Win32.h"
+#include "app/Frm1.h"
+#include "platform/win32/Win32.h"
+#include "testing/TestSupport.h"
 // After <windows.h>: the file dialog's control ids.
 #include <dlgs.h>
 

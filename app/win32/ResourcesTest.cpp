@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/win32/Win32.h"
+#include "platform/win32/Win32.h"
 
 namespace {
 

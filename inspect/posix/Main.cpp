@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "Cli.h"
+#include "inspect/Cli.h"
 
 int main(int argc, char** argv) {
   return inspect::RunInspect(std::vector<std::string>(argv, argv + argc), ::isatty(STDERR_FILENO) == 1);

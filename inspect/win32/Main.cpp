@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "Cli.h"
-#include "win32/Win32Hardening.h"
+#include "inspect/Cli.h"
+#include "platform/win32/Win32Hardening.h"
 
 int wmain(int argc, wchar_t** argv) {
   platform::win32::HardenProcess();

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 namespace platform {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <system_error>
 
-#include "FileSystem.h"
-#include "PosixFiles.h"
+#include "platform/FileSystem.h"
+#include "platform/posix/PosixFiles.h"
 
 namespace platform {
 namespace {

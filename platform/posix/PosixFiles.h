@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 namespace platform::posix {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "FileSystem.h"
-#include "Platform.h"
-#include "Win32.h"
-#include "Win32Files.h"
+#include "platform/FileSystem.h"
+#include "platform/Platform.h"
+#include "platform/win32/Win32.h"
+#include "platform/win32/Win32Files.h"
 
 namespace platform {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "win32/Win32.h"
-#include "win32/Win32Hardening.h"
+#include "platform/win32/Win32.h"
+#include "platform/win32/Win32Hardening.h"
 
 namespace {
 

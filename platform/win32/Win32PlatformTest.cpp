@@ -8,11 +8,11 @@
 #include <string>
 
 #include "KVDBF.h"
-#include "Platform.h"
-#include "Process.h"
-#include "TestSupport.h"
-#include "win32/Win32.h"
-#include "win32/Win32CodePages.h"
+#include "platform/Platform.h"
+#include "platform/Process.h"
+#include "platform/win32/Win32.h"
+#include "platform/win32/Win32CodePages.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

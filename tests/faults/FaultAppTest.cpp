@@ -10,14 +10,14 @@
 #include <filesystem>
 #include <vector>
 
-#include "FaultInjection.h"
-#include "Frm1.h"
 #include "KVDBF.h"
-#include "MdlGlobal.h"
-#include "Process.h"
-#include "TestEnv.h"
-#include "TestSupport.h"
-#include "Texts.h"
+#include "app/Frm1.h"
+#include "app/MdlGlobal.h"
+#include "app/Texts.h"
+#include "platform/Process.h"
+#include "testing/FaultInjection.h"
+#include "testing/TestEnv.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

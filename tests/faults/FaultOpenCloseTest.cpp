@@ -9,10 +9,10 @@
 #include <system_error>
 #include <vector>
 
-#include "FaultInjection.h"
 #include "KVDBF.h"
-#include "TestEnv.h"
-#include "TestSupport.h"
+#include "testing/FaultInjection.h"
+#include "testing/TestEnv.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-#include "Findings.h"
-#include "Inspect.h"
-#include "RunProgram.h"
-#include "TestSupport.h"
+#include "inspect/Findings.h"
+#include "inspect/Inspect.h"
+#include "testing/RunProgram.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "InspectFixtures.h"
-#include "InspectRunPosix.h"
-#include "TestSupport.h"
+#include "testing/InspectFixtures.h"
+#include "testing/TestSupport.h"
+#include "tests/inspect/InspectRunPosix.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "InspectFixtures.h"
-#include "RunProgram.h"
-#include "TestSupport.h"
+#include "testing/InspectFixtures.h"
+#include "testing/RunProgram.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "Findings.h"
-#include "Inspect.h"
-#include "InspectFixtures.h"
-#include "Names.h"
-#include "RunProgram.h"
-#include "TestSupport.h"
+#include "inspect/Findings.h"
+#include "inspect/Inspect.h"
+#include "inspect/Names.h"
+#include "testing/InspectFixtures.h"
+#include "testing/RunProgram.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

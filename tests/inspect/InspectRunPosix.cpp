@@ -1,4 +1,4 @@
-#include "InspectRunPosix.h"
+#include "tests/inspect/InspectRunPosix.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "TestSupport.h"
+#include "testing/TestSupport.h"
 
 extern char** environ;
 

@@ -3,8 +3,8 @@
 // standard output sent to a given file or closed, and killed after a
 // time limit. Linux only.
 
-#ifndef ZENTROVA_TESTS_INSPECTRUNPOSIX_H_
-#define ZENTROVA_TESTS_INSPECTRUNPOSIX_H_
+#ifndef ZENTROVA_TESTS_INSPECT_INSPECTRUNPOSIX_H_
+#define ZENTROVA_TESTS_INSPECT_INSPECTRUNPOSIX_H_
 
 #include <sys/resource.h>
 
@@ -56,4 +56,4 @@ std::string WithTmpfs(const std::string& folder, unsigned long flags, const std:
 
 }  // namespace testing_support
 
-#endif  // ZENTROVA_TESTS_INSPECTRUNPOSIX_H_
+#endif  // ZENTROVA_TESTS_INSPECT_INSPECTRUNPOSIX_H_

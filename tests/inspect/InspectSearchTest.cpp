@@ -17,9 +17,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "InspectFixtures.h"
-#include "InspectRunPosix.h"
-#include "TestSupport.h"
+#include "testing/InspectFixtures.h"
+#include "testing/TestSupport.h"
+#include "tests/inspect/InspectRunPosix.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <stop_token>
 #include <thread>
 
-#include "InspectFixtures.h"
-#include "InspectRunPosix.h"
-#include "TestSupport.h"
+#include "testing/InspectFixtures.h"
+#include "testing/TestSupport.h"
+#include "tests/inspect/InspectRunPosix.h"
 
 namespace {
 

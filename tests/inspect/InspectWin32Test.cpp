@@ -9,13 +9,13 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "Inspect.h"
-#include "InspectFixtures.h"
-#include "Names.h"
-#include "RunProgramWin32.h"
-#include "TestSupport.h"
-#include "Walk.h"
-#include "win32/Win32.h"
+#include "inspect/Inspect.h"
+#include "inspect/Names.h"
+#include "inspect/Walk.h"
+#include "platform/win32/Win32.h"
+#include "testing/InspectFixtures.h"
+#include "testing/RunProgramWin32.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "KVDBF.h"
-#include "RunProgram.h"
-#include "TestSupport.h"
+#include "testing/RunProgram.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <system_error>
 
-#include "../fuzz/MemoryFilesEnv.h"
-#include "Platform.h"
-#include "TestSupport.h"
+#include "platform/Platform.h"
+#include "testing/MemoryFilesEnv.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

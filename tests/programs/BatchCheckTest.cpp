@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "FaultInjection.h"
-#include "Format.h"
-#include "MdlGlobal.h"
-#include "Platform.h"
-#include "Process.h"
-#include "RunProgram.h"
-#include "TestEnv.h"
-#include "TestSupport.h"
+#include "app/MdlGlobal.h"
+#include "platform/Platform.h"
+#include "platform/Process.h"
+#include "table/Format.h"
+#include "testing/FaultInjection.h"
+#include "testing/RunProgram.h"
+#include "testing/TestEnv.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "RunProgramWin32.h"
-#include "TestSupport.h"
+#include "testing/RunProgramWin32.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "RunProgramWin32.h"
-#include "TestSupport.h"
+#include "testing/RunProgramWin32.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

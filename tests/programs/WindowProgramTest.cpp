@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "RunProgram.h"
-#include "ScopedEnv.h"
-#include "TestSupport.h"
+#include "testing/RunProgram.h"
+#include "testing/ScopedEnvironmentVariable.h"
+#include "testing/TestSupport.h"
 
 extern char** environ;
 
@@ -30,7 +30,7 @@ using testing_support::BuildTable;
 using testing_support::Bytes;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
-using testing_support::ScopedEnv;
+using testing_support::ScopedEnvironmentVariable;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -102,7 +102,7 @@ class WindowProgramTest : public ::testing::Test {
 // Starts program without arguments on Qt's offscreen platform, its output
 // thrown away. Returns its process id.
 pid_t StartOffscreen(const std::filesystem::path& program) {
-  const ScopedEnv platform_plugin("QT_QPA_PLATFORM", "offscreen");
+  const ScopedEnvironmentVariable platform_plugin("QT_QPA_PLATFORM", "offscreen");
   std::string name = program.string();
   char* argv[] = {name.data(), nullptr};
   posix_spawn_file_actions_t actions;
@@ -169,9 +169,9 @@ TEST_F(WindowProgramTest, FlagMessageGoesThroughTheWindowProgramWhenADisplayIsNa
   };
   for (const Case& c : cases) {
     std::filesystem::remove(folder() / "arguments");
-    const ScopedEnv display("DISPLAY", c.display);
-    const ScopedEnv wayland_display("WAYLAND_DISPLAY", c.wayland_display);
-    const ScopedEnv window_status("FAKE_WINDOW_EXIT_STATUS", c.window_status);
+    const ScopedEnvironmentVariable display("DISPLAY", c.display);
+    const ScopedEnvironmentVariable wayland_display("WAYLAND_DISPLAY", c.wayland_display);
+    const ScopedEnvironmentVariable window_status("FAKE_WINDOW_EXIT_STATUS", c.window_status);
     const auto result = RunProgram(program(), {"check", table().string()});
     // Shown or not, the flag is not this check's answer.
     EXPECT_EQ(1, result.exit_code) << c.name;
@@ -185,8 +185,8 @@ TEST_F(WindowProgramTest, FlagMessageGoesThroughTheWindowProgramWhenADisplayIsNa
 // cannot show the box, and the message goes to standard error instead.
 TEST_F(WindowProgramTest, UnreachableDisplayReportsOnStandardError) {
   BlockTheFlag();
-  const ScopedEnv display("DISPLAY", "unix:/nonexistent-display");
-  const ScopedEnv platform_plugin("QT_QPA_PLATFORM", "xcb");
+  const ScopedEnvironmentVariable display("DISPLAY", "unix:/nonexistent-display");
+  const ScopedEnvironmentVariable platform_plugin("QT_QPA_PLATFORM", "xcb");
   const auto result = RunProgram(program(), {"check", table().string()});
   EXPECT_EQ(1, result.exit_code);
   EXPECT_NE(std::string::npos, result.standard_error.find(kFlagMessage)) << result.standard_error;
@@ -197,8 +197,8 @@ TEST_F(WindowProgramTest, UnreachableDisplayReportsOnStandardError) {
 // toolkit when a display is named: the dynamic loader's account of the
 // libraries it loads names none of Qt's.
 TEST_F(WindowProgramTest, BatchCheckLoadsNoWindowToolkit) {
-  const ScopedEnv display("DISPLAY", ":0");
-  const ScopedEnv loader_account("LD_DEBUG", "libs");
+  const ScopedEnvironmentVariable display("DISPLAY", ":0");
+  const ScopedEnvironmentVariable loader_account("LD_DEBUG", "libs");
   const auto result = RunProgram(program(), {"check", table().string()});
   EXPECT_EQ(0, result.exit_code);
   EXPECT_EQ("1", ReadFile(folder() / "flag"));

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "KVDBF.h"
-#include "RunProgram.h"
-#include "TestSupport.h"
+#include "testing/RunProgram.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 #include <system_error>
 #include <vector>
 
-#include "Format.h"
 #include "KVDBF.h"
-#include "Platform.h"
-#include "RunProgram.h"
-#include "TestEnv.h"
-#include "TestSupport.h"
+#include "platform/Platform.h"
+#include "table/Format.h"
+#include "testing/RunProgram.h"
+#include "testing/TestEnv.h"
+#include "testing/TestSupport.h"
 
 extern char** environ;
 
