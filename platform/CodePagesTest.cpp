@@ -129,7 +129,7 @@ TEST(CodePagesTest, EncodeAndDecodeText) {
 
 #ifndef _WIN32
 // The character of every byte of Windows-1251 and CP866, as written by
-// tests/make_codepage_data.py from Python's codecs.
+// tests/data/make_codepage_data.py from Python's codecs.
 struct ExpectedPages {
   std::array<char32_t, 256> ansi{};
   std::array<char32_t, 256> oem{};

@@ -3,7 +3,7 @@
 Windows-1251 and CP866, taken from Python's own codecs, as the independent
 expectation the code-page tests compare the Linux tables with.
 
-Run once from the repository's root folder: python3 tests/make_codepage_data.py
+Run once from the repository's root folder: python3 tests/data/make_codepage_data.py
 
 Python's cp1251 leaves byte 0x98 undefined. The tables map it to U+0098 so
 that every byte has a character and the page stays one to one; that choice
@@ -25,12 +25,12 @@ def character(page, codec, byte):
 def main():
     lines = [
         "# page byte unicode: the character of every byte of each code page.",
-        "# Written by tests/make_codepage_data.py; do not edit by hand.",
+        "# Written by tests/data/make_codepage_data.py; do not edit by hand.",
     ]
     for page, codec in PAGES.items():
         for byte in range(256):
             lines.append(f"{page} {byte:02X} {character(page, codec, byte):04X}")
-    out = Path(__file__).resolve().parent / "data" / "codepages.txt"
+    out = Path(__file__).resolve().parent / "codepages.txt"
     out.write_text("\n".join(lines) + "\n", encoding="ascii")
 
 
