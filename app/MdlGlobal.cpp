@@ -6,7 +6,8 @@
 
 #include "app/Texts.h"
 #include "app/TrimSpaces.h"
-#include "platform/Platform.h"
+#include "platform/CodePages.h"
+#include "platform/Env.h"
 #include "platform/Process.h"
 
 namespace MdlGlobal {

@@ -8,7 +8,7 @@
 #include "app/MdlGlobal.h"
 #include "app/Texts.h"
 #include "app/TrimSpaces.h"
-#include "platform/Platform.h"
+#include "platform/Env.h"
 #include "platform/Process.h"
 
 Frm1* Frm1::Current = nullptr;

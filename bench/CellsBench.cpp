@@ -25,7 +25,7 @@
 #include "bench/bare_cells.h"
 #include "inspect/Cells.h"
 #include "inspect/Names.h"
-#include "platform/Platform.h"
+#include "platform/Env.h"
 #include "table/Format.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "KVDBF.h"
-#include "platform/Platform.h"
+#include "platform/CodePages.h"
 
 namespace {
 

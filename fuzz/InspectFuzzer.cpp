@@ -16,7 +16,7 @@
 #include "inspect/Inspect.h"
 #include "inspect/ReportJson.h"
 #include "inspect/ReportText.h"
-#include "platform/Platform.h"
+#include "platform/Env.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/TableFile.h"
 #include "fuzz/WorkBudget.h"
-#include "platform/Platform.h"
+#include "platform/Env.h"
 #include "table/Format.h"
 #include "table/TextCodec.h"
 #include "testing/TestEnv.h"

@@ -6,7 +6,7 @@
 #include <exception>
 #include <memory>
 
-#include "platform/Platform.h"
+#include "platform/Env.h"
 #include "platform/Process.h"
 #include "table/Format.h"
 

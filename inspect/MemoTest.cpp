@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "inspect/Memo.h"
-#include "platform/Platform.h"
+#include "platform/Env.h"
 #include "platform/Process.h"
 #include "testing/FaultInjection.h"
 #include "testing/TestSupport.h"

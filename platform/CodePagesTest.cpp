@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/CodePages.h"
 #include "table/TextCodec.h"
 
 using namespace std::string_literals;

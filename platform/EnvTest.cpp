@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Env.h"
 #include "testing/TestEnv.h"
 
 namespace {

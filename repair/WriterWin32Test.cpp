@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/Env.h"
 #include "platform/FileSystem.h"
-#include "platform/Platform.h"
 #include "repair/Writer.h"
 #include "repair/WriterFixtures.h"
 #include "testing/TestSupport.h"

@@ -2,8 +2,8 @@
 # Checks that every include of the project's own headers runs the right
 # way: each folder includes only from the folders below it.
 #
-#   table/     table/, and of platform/ only Platform.h, Env.h and
-#              CodePages.h (not the programs' Process.h or FileSystem.h)
+#   table/     table/, and of platform/ only Env.h and CodePages.h (not
+#              the programs' Process.h or FileSystem.h)
 #   platform/  platform/
 #   inspect/   inspect/, table/, platform/
 #   repair/    repair/, inspect/, table/, platform/
@@ -27,7 +27,7 @@ allowed() {  # allowed FILE INCLUDE
   esac
   case "$file" in *Test.cpp | *Fixtures.cpp | *Fixtures.h) return 0 ;; esac
   case "$from" in
-    table) [ "$to" = table ] || [[ "$include" =~ ^platform/(Platform|Env|CodePages)\.h$ ]] ;;
+    table) [ "$to" = table ] || [[ "$include" =~ ^platform/(Env|CodePages)\.h$ ]] ;;
     platform) [ "$to" = platform ] ;;
     inspect) [[ "$to" =~ ^(inspect|table|platform)$ ]] ;;
     repair) [[ "$to" =~ ^(repair|inspect|table|platform)$ ]] ;;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "KVDBF.h"
-#include "platform/Platform.h"
+#include "platform/CodePages.h"
 #include "table/Format.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "KVDBF.h"
+#include "platform/Env.h"
 #include "testing/TestEnv.h"
 #include "testing/TestSupport.h"
 
@@ -97,6 +98,40 @@ TEST(OpenCloseTest, RefusesWhatIsNotATable) {
   // A name that goes on after a zero character is not the name before it.
   EXPECT_FALSE(table.OpenDBF(Wide(dir / "t.dbf") + L'\0' + L"x"));
   EXPECT_FALSE(table.IsDbfOpen());
+}
+
+// A day other than kFixedDate.
+class LaterDateEnv final : public platform::EnvWrapper {
+ public:
+  platform::Date LocalDate() override { return {2040, 6, 30}; }
+};
+
+TEST(OpenCloseTest, AnOpenTableKeepsTheEnvItOpenedWith) {
+  // 2040-06-30 as the header holds it: the year after 1900, month, day.
+  const Bytes later_date{'\x8C', '\x06', '\x1E'};
+  TempDir dir;
+  WriteFile(dir / "old.dbf", BuildTable({Columns(1), {}}));
+  for (const bool create : {false, true}) {
+    SCOPED_TRACE(create ? "CreateDBF" : "OpenDBF");
+    const std::filesystem::path path = dir / (create ? "new.dbf" : "old.dbf");
+    FixedDateEnv today;
+    KVDBF table;
+    if (create) {
+      ASSERT_TRUE(table.AddColumn(L"COL1", 'C', 4));
+      ASSERT_TRUE(table.CreateDBF(Wide(path)));
+    } else {
+      ASSERT_TRUE(table.OpenDBF(Wide(path)));
+    }
+    // Another env put in use while the table is open: the close still
+    // stamps the date of the env the table was opened with.
+    LaterDateEnv later;
+    table.CloseDBF();
+    EXPECT_EQ(FixedDateBytes(), ReadFile(path).substr(1, 3));
+    // Closed, the table holds no env: the next open takes the one in use.
+    ASSERT_TRUE(table.OpenDBF(Wide(path)));
+    table.CloseDBF();
+    EXPECT_EQ(later_date, ReadFile(path).substr(1, 3));
+  }
 }
 
 TEST(OpenCloseTest, CloseChangesOnlyTheDate) {

@@ -1,6 +1,6 @@
 #include "table/TextCodec.h"
 
-#include "platform/Platform.h"
+#include "platform/CodePages.h"
 
 namespace dbf {
 

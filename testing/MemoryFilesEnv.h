@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Env.h"
 
 namespace fuzz_support {
 

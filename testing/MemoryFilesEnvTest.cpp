@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Env.h"
 #include "testing/MemoryFilesEnv.h"
 #include "testing/TestSupport.h"
 

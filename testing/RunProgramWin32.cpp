@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/Platform.h"
+#include "platform/CodePages.h"
 #include "platform/win32/Win32.h"
 #include "testing/TestSupport.h"
 

@@ -13,7 +13,7 @@
 #include "app/win32/BaseWindow.h"
 #include "app/win32/MdlDlgWin32.h"
 #include "app/win32/Resources.h"
-#include "platform/Platform.h"
+#include "platform/Env.h"
 #include "platform/win32/Win32.h"
 
 // After <windows.h>, which it needs.

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Env.h"
 #include "platform/posix/PosixFiles.h"
 #include "platform/posix/Utf8.h"
 

@@ -7,7 +7,7 @@
 #include <climits>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/CodePages.h"
 #include "platform/win32/Win32.h"
 
 namespace platform {

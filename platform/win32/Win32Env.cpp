@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Env.h"
 #include "platform/win32/Win32.h"
 #include "platform/win32/Win32Files.h"
 

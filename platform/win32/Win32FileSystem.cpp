@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/CodePages.h"
 #include "platform/FileSystem.h"
-#include "platform/Platform.h"
 #include "platform/win32/Win32.h"
 #include "platform/win32/Win32Files.h"
 

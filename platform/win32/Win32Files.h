@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Env.h"
 
 namespace platform::win32 {
 

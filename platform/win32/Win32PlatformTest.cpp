@@ -8,7 +8,7 @@
 #include <string>
 
 #include "KVDBF.h"
-#include "platform/Platform.h"
+#include "platform/Env.h"
 #include "platform/Process.h"
 #include "platform/win32/Win32.h"
 #include "platform/win32/Win32CodePages.h"

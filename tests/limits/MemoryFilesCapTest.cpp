@@ -14,7 +14,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/Platform.h"
+#include "platform/Env.h"
 #include "testing/MemoryFilesEnv.h"
 #include "testing/TestSupport.h"
 

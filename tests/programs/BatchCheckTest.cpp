@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/MdlGlobal.h"
-#include "platform/Platform.h"
+#include "platform/Env.h"
 #include "platform/Process.h"
 #include "table/Format.h"
 #include "testing/FaultInjection.h"

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "KVDBF.h"
-#include "platform/Platform.h"
+#include "platform/Env.h"
 #include "table/Format.h"
 #include "testing/RunProgram.h"
 #include "testing/TestEnv.h"

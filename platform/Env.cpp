@@ -1,7 +1,7 @@
 // What every platform shares: which env is in use, and the form of a
 // message on standard error.
 
-#include "platform/Platform.h"
+#include "platform/Env.h"
 
 namespace platform {
 namespace {

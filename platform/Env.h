@@ -1,18 +1,27 @@
-// The thin layer over the operating system that the table class stands on:
-// files, the local date, code pages and the one message box. One
-// implementation per platform lives in platform/posix and platform/win32;
-// CMake picks the folder. The program's own services are in Process.h.
+// What the table class takes from its surroundings and a program or a
+// test may swap at run time: files, the local date and the one message
+// box. One implementation per platform lives in platform/posix and
+// platform/win32; CMake picks the folder. The code pages, chosen when the
+// program is linked, are in CodePages.h; the program's own services in
+// Process.h.
 //
 // Failures of the operating system are thrown as std::system_error.
+//
+// Threads: the native env (NativeEnv()) is safe to use from any number of
+// threads at once, each with files of its own. Which env is in use is not:
+// an EnvWrapper is made and destroyed, and so swapped in and out, only
+// while no other thread uses an env, as a program does at its start and a
+// test around what it runs. A KVDBF object takes the env in use when it
+// opens or creates its file and keeps it until CloseDBF, so an env must
+// outlive every object opened under it.
 
-#ifndef ZENTROVA_PLATFORM_PLATFORM_H_
-#define ZENTROVA_PLATFORM_PLATFORM_H_
+#ifndef ZENTROVA_PLATFORM_ENV_H_
+#define ZENTROVA_PLATFORM_ENV_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace platform {
 
@@ -138,31 +147,6 @@ class EnvWrapper : public Env {
   Env& target_;
 };
 
-// Code pages. ANSI text has one byte per character. A character the
-// target code page lacks becomes '?'.
-std::string UnicodeToAnsi(std::wstring_view text);
-std::wstring AnsiToUnicode(std::string_view bytes);
-
-// Bytes of a file to Unicode text in one pass. When use_oem, the bytes
-// before the first zero byte go from the OEM to the ANSI code page first,
-// as on a zero-terminated string; that zero byte and all after it go
-// through the ANSI code page alone. Zero bytes become U+0000. Writes at
-// most bytes.size() characters to out, which must have room for them, and
-// returns how many it wrote: bytes.size() with the fixed tables of Linux.
-size_t DecodeBytes(std::string_view bytes, bool use_oem, wchar_t* out);
-
-// The same into a new string of the characters written.
-std::wstring DecodeBytes(std::string_view bytes, bool use_oem);
-
-// The number of bytes before the first zero byte; all of them when there is
-// none.
-size_t LengthBeforeZero(std::string_view bytes);
-
-// Convert count bytes in place between the ANSI and the OEM code page,
-// zero bytes included.
-void AnsiToOem(char* data, size_t count);
-void OemToAnsi(char* data, size_t count);
-
 }  // namespace platform
 
-#endif  // ZENTROVA_PLATFORM_PLATFORM_H_
+#endif  // ZENTROVA_PLATFORM_ENV_H_
