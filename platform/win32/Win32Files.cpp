@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/CodePages.h"
 #include "platform/win32/Win32.h"
 
 namespace platform {
