@@ -74,8 +74,8 @@ TEST_F(InspectVerdictTest, TheInspectionAgreesWithTheChecker) {
     const char* refusal;  // the inspection's; "" when it opens
   };
   const Bytes sound = testing_support::InspectCases().front().bytes;
-  const auto file = [](Bytes bytes, fs::perms mode = fs::perms::owner_read | fs::perms::owner_write |
-                                                     fs::perms::group_read | fs::perms::others_read) {
+  const auto file = [](const Bytes& bytes, fs::perms mode = fs::perms::owner_read | fs::perms::owner_write |
+                                                            fs::perms::group_read | fs::perms::others_read) {
     return [bytes, mode](const fs::path& path) {
       testing_support::WriteFile(path, bytes);
       fs::permissions(path, mode);
@@ -162,7 +162,7 @@ TEST(InspectRaceTest, APipeSwappedInForATableNeverHoldsItUp) {
     const ChildResult result = testing_support::RunChild(ZENTROVA_INSPECT_EXE, {"--json", name.string()}, setup);
     ASSERT_FALSE(result.timed_out) << "run " << run;
     const json report = json::parse(result.standard_output);
-    const json refusal = report["refusal"];
+    const json& refusal = report["refusal"];
     if (refusal == "not-normal-file") ++pipes;
     if (refusal.is_null()) ++tables;
     EXPECT_TRUE(refusal.is_null() || refusal == "not-normal-file" || refusal == "missing") << report.dump();
