@@ -1,13 +1,14 @@
 // Start-up, the batch check and the flag file.
 
-#include "MdlGlobal.h"
+#include "app/MdlGlobal.h"
 
 #include <exception>
 
-#include "Platform.h"
-#include "Process.h"
-#include "Texts.h"
-#include "TrimSpaces.h"
+#include "app/Texts.h"
+#include "app/TrimSpaces.h"
+#include "platform/CodePages.h"
+#include "platform/Env.h"
+#include "platform/Process.h"
 
 namespace MdlGlobal {
 

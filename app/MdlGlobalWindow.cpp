@@ -3,13 +3,13 @@
 #include <string>
 #include <system_error>
 
-#include "Frm1.h"
-#include "MdlDlg.h"
-#include "MdlGlobal.h"
-#include "Platform.h"
-#include "Process.h"
-#include "Texts.h"
-#include "TrimSpaces.h"
+#include "app/Frm1.h"
+#include "app/MdlDlg.h"
+#include "app/MdlGlobal.h"
+#include "app/Texts.h"
+#include "app/TrimSpaces.h"
+#include "platform/Env.h"
+#include "platform/Process.h"
 
 Frm1* Frm1::Current = nullptr;
 MdlDlg* MdlDlg::Current = nullptr;

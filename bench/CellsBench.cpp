@@ -22,11 +22,11 @@
 #include <system_error>
 #include <vector>
 
-#include "Cells.h"
-#include "Format.h"
-#include "Names.h"
-#include "Platform.h"
-#include "bare_cells.h"
+#include "bench/bare_cells.h"
+#include "inspect/Cells.h"
+#include "inspect/Names.h"
+#include "platform/Env.h"
+#include "table/Format.h"
 
 namespace {
 

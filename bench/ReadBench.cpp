@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "KVDBF.h"
-#include "Platform.h"
+#include "platform/CodePages.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include <system_error>
 #include <vector>
 
-#include "Format.h"
 #include "KVDBF.h"
+#include "table/Format.h"
 
 namespace {
 

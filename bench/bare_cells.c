@@ -1,4 +1,4 @@
-#include "bare_cells.h"
+#include "bench/bare_cells.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -3,8 +3,8 @@
    every live record checked against its column's type by the rules of
    inspect/Cells.h, one record at a time. */
 
-#ifndef ZENTROVA_BENCH_BARE_CELLS_H_
-#define ZENTROVA_BENCH_BARE_CELLS_H_
+#ifndef ZENTROVA_BENCH_BARECELLS_H_
+#define ZENTROVA_BENCH_BARECELLS_H_
 
 #include <stdint.h>
 
@@ -34,4 +34,4 @@ int64_t bare_cells(const char* path, int64_t start, int64_t record_length, int64
 }
 #endif
 
-#endif /* ZENTROVA_BENCH_BARE_CELLS_H_ */
+#endif /* ZENTROVA_BENCH_BARECELLS_H_ */

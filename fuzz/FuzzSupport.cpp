@@ -1,11 +1,11 @@
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 
-#include "TextCodec.h"
+#include "table/TextCodec.h"
 
 namespace fuzz_support {
 namespace {

@@ -9,14 +9,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "Findings.h"
-#include "FuzzSupport.h"
-#include "Inspect.h"
 #include "KVDBF.h"
-#include "Platform.h"
-#include "ReportJson.h"
-#include "ReportText.h"
-#include "TableFile.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/TableFile.h"
+#include "inspect/Findings.h"
+#include "inspect/Inspect.h"
+#include "inspect/ReportJson.h"
+#include "inspect/ReportText.h"
+#include "platform/Env.h"
 
 namespace {
 

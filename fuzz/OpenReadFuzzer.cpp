@@ -11,12 +11,12 @@
 #include <limits>
 #include <vector>
 
-#include "Format.h"
-#include "FuzzSupport.h"
 #include "KVDBF.h"
-#include "TableFile.h"
-#include "TextCodec.h"
-#include "WorkBudget.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/TableFile.h"
+#include "fuzz/WorkBudget.h"
+#include "table/Format.h"
+#include "table/TextCodec.h"
 
 namespace {
 

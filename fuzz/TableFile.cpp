@@ -1,4 +1,4 @@
-#include "TableFile.h"
+#include "fuzz/TableFile.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <iterator>
 #include <memory>
 
-#include "MemoryFilesEnv.h"
+#include "testing/MemoryFilesEnv.h"
 
 namespace fuzz_support {
 namespace {

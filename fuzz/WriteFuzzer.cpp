@@ -26,14 +26,14 @@
 #include <string>
 #include <vector>
 
-#include "Format.h"
-#include "FuzzSupport.h"
 #include "KVDBF.h"
-#include "Platform.h"
-#include "TableFile.h"
-#include "TestEnv.h"
-#include "TextCodec.h"
-#include "WorkBudget.h"
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/TableFile.h"
+#include "fuzz/WorkBudget.h"
+#include "platform/Env.h"
+#include "table/Format.h"
+#include "table/TextCodec.h"
+#include "testing/TestEnv.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Batch.h"
+#include "inspect/Batch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,10 +11,10 @@
 #include <thread>
 #include <type_traits>
 
-#include "Findings.h"
-#include "Inspect.h"
-#include "ReportJson.h"
-#include "ReportText.h"
+#include "inspect/Findings.h"
+#include "inspect/Inspect.h"
+#include "inspect/ReportJson.h"
+#include "inspect/ReportText.h"
 
 namespace inspect {
 namespace {

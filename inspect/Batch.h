@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "Progress.h"
-#include "System.h"
-#include "Walk.h"
+#include "inspect/Progress.h"
+#include "inspect/System.h"
+#include "inspect/Walk.h"
 
 namespace inspect {
 

@@ -1,8 +1,8 @@
-#include "Cells.h"
+#include "inspect/Cells.h"
 
 #include <limits>
 
-#include "Format.h"
+#include "table/Format.h"
 
 namespace inspect {
 namespace {

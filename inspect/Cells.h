@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Memo.h"
-#include "UndefinedBytes.h"
+#include "inspect/Memo.h"
+#include "inspect/UndefinedBytes.h"
 
 namespace inspect {
 

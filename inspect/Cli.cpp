@@ -1,4 +1,4 @@
-#include "Cli.h"
+#include "inspect/Cli.h"
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -9,10 +9,10 @@
 #include <system_error>
 #include <thread>
 
-#include "Batch.h"
-#include "Progress.h"
-#include "System.h"
-#include "Walk.h"
+#include "inspect/Batch.h"
+#include "inspect/Progress.h"
+#include "inspect/System.h"
+#include "inspect/Walk.h"
 
 namespace inspect {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Inspect.h"
+#include "inspect/Inspect.h"
 
 namespace inspect {
 

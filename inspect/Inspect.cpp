@@ -1,4 +1,4 @@
-#include "Inspect.h"
+#include "inspect/Inspect.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -7,11 +7,11 @@
 #include <system_error>
 #include <vector>
 
-#include "Format.h"
-#include "Names.h"
-#include "Process.h"
-#include "System.h"
-#include "TextCodec.h"
+#include "inspect/Names.h"
+#include "inspect/System.h"
+#include "platform/Process.h"
+#include "table/Format.h"
+#include "table/TextCodec.h"
 
 namespace inspect {
 namespace {

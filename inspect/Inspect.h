@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "Platform.h"
+#include "platform/Env.h"
 
 namespace inspect {
 

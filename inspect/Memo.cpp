@@ -1,4 +1,4 @@
-#include "Memo.h"
+#include "inspect/Memo.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <exception>
 #include <memory>
 
-#include "Format.h"
-#include "Platform.h"
-#include "Process.h"
+#include "platform/Env.h"
+#include "platform/Process.h"
+#include "table/Format.h"
 
 namespace inspect {
 namespace {

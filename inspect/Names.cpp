@@ -1,4 +1,4 @@
-#include "Names.h"
+#include "inspect/Names.h"
 
 #include <algorithm>
 #include <iterator>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Inspect.h"
+#include "inspect/Inspect.h"
 
 namespace inspect {
 

@@ -1,4 +1,4 @@
-#include "System.h"
+#include "inspect/System.h"
 
 namespace inspect {
 namespace {

@@ -1,4 +1,4 @@
-#include "Progress.h"
+#include "inspect/Progress.h"
 
 namespace inspect {
 

@@ -1,9 +1,9 @@
-#include "ReportJson.h"
+#include "inspect/ReportJson.h"
 
 #include <nlohmann/json.hpp>
 
-#include "Findings.h"
-#include "Names.h"
+#include "inspect/Findings.h"
+#include "inspect/Names.h"
 
 namespace inspect {
 namespace {

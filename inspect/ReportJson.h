@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "Inspect.h"
+#include "inspect/Inspect.h"
 
 namespace inspect {
 

@@ -1,10 +1,10 @@
-#include "ReportText.h"
+#include "inspect/ReportText.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "Findings.h"
-#include "Names.h"
+#include "inspect/Findings.h"
+#include "inspect/Names.h"
 
 namespace inspect {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "Inspect.h"
+#include "inspect/Inspect.h"
 
 namespace inspect {
 

@@ -1,4 +1,4 @@
-#include "UndefinedBytes.h"
+#include "inspect/UndefinedBytes.h"
 
 #include <algorithm>
 #include <cstdint>

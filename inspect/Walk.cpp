@@ -1,8 +1,8 @@
-#include "Walk.h"
+#include "inspect/Walk.h"
 
 #include <algorithm>
 
-#include "System.h"
+#include "inspect/System.h"
 
 namespace inspect {
 namespace {

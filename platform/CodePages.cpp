@@ -1,9 +1,9 @@
 // The text conversions every platform builds the same way on its own
 // one-pass decoding.
 
-#include <cstring>
+#include "platform/CodePages.h"
 
-#include "Platform.h"
+#include <cstring>
 
 namespace platform {
 

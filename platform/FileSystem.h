@@ -4,7 +4,7 @@
 // files created only where no name exists yet, flushes, a hard link for a
 // backup, a rename over an existing name and the flush of a folder. One
 // implementation per platform lives in platform/posix and platform/win32,
-// in the target zentrova_platform; callers take a FileSystem& so that a
+// in the target zentrova_process; callers take a FileSystem& so that a
 // test can hand them one that fails at a chosen step.
 //
 // Paths are taken literally, as Env takes them. Failures of the operating
@@ -18,15 +18,21 @@
 #include <memory>
 #include <string>
 
-#include "Platform.h"
-
 namespace platform {
+
+enum class EntryKind {
+  kMissing,    // nothing has that name
+  kFile,       // a normal file
+  kDirectory,  // a directory
+  kLink,       // a symbolic link (on Windows any reparse point), not followed
+  kOther,      // a device, pipe or socket
+};
 
 // What tells one file, and one version of it, from another. Two stamps are
 // equal when they name the same file with the same length and the same
 // time of its last change.
 struct FileStamp {
-  FileKind Kind = FileKind::kMissing;
+  EntryKind Kind = EntryKind::kMissing;
   uint64_t Volume = 0;   // the device (Linux) or volume serial number (Windows)
   uint64_t Index = 0;    // the inode (Linux) or file index (Windows) on it
   uint64_t Size = 0;     // bytes

@@ -2,13 +2,14 @@
 // own folder, the look-up of any path, the names of files found on disk
 // and the end of the process. One implementation
 // per platform lives in platform/posix and platform/win32, in the target
-// zentrova_platform; the table class uses none of them.
+// zentrova_process; the table class uses none of them.
 
 #ifndef ZENTROVA_PLATFORM_PROCESS_H_
 #define ZENTROVA_PLATFORM_PROCESS_H_
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -36,6 +37,12 @@ bool PathExists(const std::wstring& path);
 // form of it: on Linux its bytes decoded as UTF-8 (bytes that are not UTF-8
 // come back to themselves), on Windows the wide name as it is.
 std::wstring FileName(const std::filesystem::path& path);
+
+#ifndef _WIN32
+// The bytes Linux takes for a name or a text handed to another program:
+// its UTF-8, where a name FileName decoded gets its own bytes back.
+std::string SystemBytes(std::wstring_view text);
+#endif
 
 // Ends the process at once with exit status Status.
 [[noreturn]] void EndProcess(int Status);

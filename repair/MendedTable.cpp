@@ -1,4 +1,4 @@
-#include "MendedTable.h"
+#include "repair/MendedTable.h"
 
 #include <algorithm>
 #include <stdexcept>

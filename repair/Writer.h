@@ -15,8 +15,8 @@
 
 #include <string>
 
-#include "FileSystem.h"
-#include "MendedTable.h"
+#include "platform/FileSystem.h"
+#include "repair/MendedTable.h"
 
 namespace repair {
 

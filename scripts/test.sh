@@ -8,8 +8,9 @@
 # order too:
 #   deps      installs the test group of install-deps.sh, and checks that
 #             its run group stays in proportion (check-run-deps.sh)
-#   lint      clang-format over the sources, then clang-tidy (.clang-tidy)
-#             over every source of the release build, through its
+#   lint      clang-format over the sources, the direction of every include
+#             (check-layers.sh), then clang-tidy (.clang-tidy) over every
+#             source of the release build, through its
 #             compile_commands.json
 #   unit      the release build and its tests, then the benchmarks, briefly
 #   sanitize  the build under AddressSanitizer and UndefinedBehaviorSanitizer
@@ -47,7 +48,7 @@ jobs=${ZENTROVA_JOBS:-$(nproc)}
 export ZENTROVA_JOBS=$jobs
 
 # The project's own sources, as clang-format and clang-tidy take them.
-source_folders=(table platform app inspect repair tests bench fuzz)
+source_folders=(table platform app inspect repair testing tests bench fuzz)
 
 stage_deps() {
   scripts/install-deps.sh test
@@ -59,6 +60,8 @@ stage_lint() {
   echo "== source formatting (clang-format)"
   find "${source_folders[@]}" \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0 |
     xargs -0 clang-format --dry-run -Werror
+  echo "== includes run the right way (check-layers.sh)"
+  scripts/check-layers.sh
   echo "== clang-tidy over the release build's sources"
   cmake --preset release >/dev/null
   # The build folder's own files (Qt's generated code) stay out.

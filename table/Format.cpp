@@ -1,4 +1,4 @@
-#include "Format.h"
+#include "table/Format.h"
 
 #include <algorithm>
 

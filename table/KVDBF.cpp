@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "Format.h"
-#include "Platform.h"
-#include "TextCodec.h"
+#include "platform/Env.h"
+#include "table/Format.h"
+#include "table/TextCodec.h"
 
 namespace {
 
@@ -103,8 +103,10 @@ void KVDBF::WriteHeader(uint32_t Always) {
   }
 }
 
+platform::Env& KVDBF::FileEnv() const { return FileEnvironment != nullptr ? *FileEnvironment : platform::CurrentEnv(); }
+
 void KVDBF::StampDate() {
-  const platform::Date today = platform::CurrentEnv().LocalDate();
+  const platform::Date today = FileEnv().LocalDate();
   Header.UpdateDate = dbf::DateBytes(today.Year, today.Month, today.Day);
 }
 
@@ -159,6 +161,7 @@ bool KVDBF::OpenDBF(const std::wstring& FileName) {
   // NOLINTEND(bugprone-misplaced-widening-cast,bugprone-implicit-widening-of-multiplication-result)
   ColumnCount = static_cast<uint8_t>(ColumnCount + scan.Columns);
   FileNumber = std::move(file);
+  FileEnvironment = &env;
   OpenFlag = true;
   CurrentFileName = FileName;
   return true;
@@ -175,6 +178,7 @@ void KVDBF::CloseDBF() {
   // The object is closed from here on, whatever the close reports: the
   // file is given up either way.
   std::unique_ptr<platform::File> file = std::move(FileNumber);
+  FileEnvironment = nullptr;
   CurrentFileName.clear();
   OpenFlag = false;
   file->Close();

@@ -8,10 +8,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "Format.h"
 #include "KVDBF.h"
-#include "Platform.h"
-#include "TextCodec.h"
+#include "platform/Env.h"
+#include "table/Format.h"
+#include "table/TextCodec.h"
 
 namespace {
 
@@ -71,11 +71,12 @@ bool KVDBF::CreateDBF(const std::wstring& FileName) {
   for (size_t i = 0; i < ColumnCount; ++i) record_length += Columns[i].Length;
   if (record_length > std::numeric_limits<int16_t>::max()) return false;
   Header.RecordLength = static_cast<int16_t>(record_length);
+  platform::Env& env = platform::CurrentEnv();
   StampDate();
   Header.LanguageDriver = dbf::kLanguageDriver;
 
   try {
-    FileNumber = platform::CurrentEnv().Open(FileName, platform::OpenMode::kCreate);
+    FileNumber = env.Open(FileName, platform::OpenMode::kCreate);
     // Header, descriptors, terminator and end marker in one write; a longer
     // file keeps its bytes beyond the end marker.
     std::string bytes(static_cast<size_t>(Header.HeaderLength) + 1, '\0');
@@ -94,6 +95,7 @@ bool KVDBF::CreateDBF(const std::wstring& FileName) {
     CurrentFileName.clear();
     return false;
   }
+  FileEnvironment = &env;
   OpenFlag = true;
   return true;
 }

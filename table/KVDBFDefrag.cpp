@@ -17,9 +17,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "Format.h"
 #include "KVDBF.h"
-#include "Platform.h"
+#include "platform/Env.h"
+#include "table/Format.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ void KVDBF::Defrag() {
   try {
     Truncate(end + 1);
   } catch (const std::system_error&) {
-    platform::CurrentEnv().ShowCriticalMessage(L"KVDBF", L"Cannot set EOF\rCreateFile failed!");
+    FileEnv().ShowCriticalMessage(L"KVDBF", L"Cannot set EOF\rCreateFile failed!");
   }
 }
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Format.h"
 #include "KVDBF.h"
-#include "Platform.h"
+#include "platform/CodePages.h"
+#include "table/Format.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <limits>
 #include <stdexcept>
 
-#include "Format.h"
 #include "KVDBF.h"
-#include "TextCodec.h"
+#include "table/Format.h"
+#include "table/TextCodec.h"
 
 namespace {
 

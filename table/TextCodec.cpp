@@ -1,6 +1,6 @@
-#include "TextCodec.h"
+#include "table/TextCodec.h"
 
-#include "Platform.h"
+#include "platform/CodePages.h"
 
 namespace dbf {
 

@@ -1,4 +1,4 @@
-#include "HelpAndVersion.h"
+#include "app/posix/HelpAndVersion.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,10 +5,10 @@
 
 #include <csignal>
 
-#include "HelpAndVersion.h"
-#include "MdlGlobal.h"
-#include "WindowProgram.h"
-#include "posix/PosixProcess.h"
+#include "app/MdlGlobal.h"
+#include "app/posix/HelpAndVersion.h"
+#include "app/posix/WindowProgram.h"
+#include "platform/posix/PosixProcess.h"
 
 int main(int argc, char** argv) {
   AnswerHelpOrVersion(argc, argv);

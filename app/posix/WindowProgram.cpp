@@ -1,4 +1,4 @@
-#include "WindowProgram.h"
+#include "app/posix/WindowProgram.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,9 +11,8 @@
 #include <exception>
 #include <string>
 
-#include "Process.h"
-#include "Texts.h"
-#include "posix/Utf8.h"
+#include "app/Texts.h"
+#include "platform/Process.h"
 
 extern char** environ;
 
@@ -22,7 +21,7 @@ namespace {
 constexpr wchar_t kWindowProgram[] = L"zentrova-window";
 
 std::string WindowProgramPath() {
-  return platform::posix::ToUtf8(platform::FileInFolder(platform::ProgramFolder(), kWindowProgram));
+  return platform::SystemBytes(platform::FileInFolder(platform::ProgramFolder(), kWindowProgram));
 }
 
 bool DisplayNamed() { return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr; }
@@ -38,8 +37,8 @@ bool ShowInWindowProgram(const std::wstring& title, const std::wstring& text) {
     return false;
   }
   std::string argument = texts::kCriticalMessageArgument;
-  std::string title_bytes = platform::posix::ToUtf8(title);
-  std::string text_bytes = platform::posix::ToUtf8(text);
+  std::string title_bytes = platform::SystemBytes(title);
+  std::string text_bytes = platform::SystemBytes(text);
   char* argv[] = {path.data(), argument.data(), title_bytes.data(), text_bytes.data(), nullptr};
   pid_t child = 0;
   if (::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ) != 0) return false;

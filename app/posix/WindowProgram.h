@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "Platform.h"
+#include "platform/Env.h"
 
 // Replaces this process with the window program beside it, without
 // arguments. When that fails, or the program's own folder cannot be found

@@ -1,4 +1,4 @@
-#include "Frm1Qt.h"
+#include "app/qt/Frm1Qt.h"
 
 #include <QIcon>
 #include <QLineEdit>
@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QStyle>
 
-#include "MdlGlobal.h"
-#include "Texts.h"
+#include "app/MdlGlobal.h"
+#include "app/Texts.h"
 
 Frm1Qt::Frm1Qt()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -6,9 +6,9 @@
 
 #include <QWidget>
 
-#include "Frm1.h"
-#include "Frm1Layout.h"
-#include "MdlDlgQt.h"
+#include "app/Frm1.h"
+#include "app/Frm1Layout.h"
+#include "app/qt/MdlDlgQt.h"
 
 class QLineEdit;
 class QPlainTextEdit;

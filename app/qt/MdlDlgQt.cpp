@@ -1,12 +1,12 @@
 // The file dialog on Linux: Qt's own dialog rather than the desktop's, so
 // that it looks and behaves the same everywhere the program runs.
 
-#include "MdlDlgQt.h"
+#include "app/qt/MdlDlgQt.h"
 
 #include <QFileDialog>
 #include <QStringList>
 
-#include "Texts.h"
+#include "app/Texts.h"
 
 std::wstring MdlDlgQt::ShowOpenDialog(const std::wstring& InitialFolder) {
   // Qt writes a filter as its name followed by its patterns in brackets.

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "MdlDlg.h"
+#include "app/MdlDlg.h"
 
 class MdlDlgQt final : public MdlDlg {
  public:

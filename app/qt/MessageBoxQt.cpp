@@ -1,4 +1,4 @@
-#include "MessageBoxQt.h"
+#include "app/qt/MessageBoxQt.h"
 
 #include <QApplication>
 #include <QMessageBox>

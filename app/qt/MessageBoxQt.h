@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Platform.h"
+#include "platform/Env.h"
 
 // Shows a modal message box with the critical icon, title, text and one OK
 // button over the active window, and waits for it to be closed. Needs a

@@ -1,11 +1,11 @@
-#include "WindowProgramQt.h"
+#include "app/qt/WindowProgramQt.h"
 
 #include <QApplication>
 #include <cstdio>
 
-#include "Frm1Qt.h"
-#include "MessageBoxQt.h"
-#include "Texts.h"
+#include "app/Texts.h"
+#include "app/qt/Frm1Qt.h"
+#include "app/qt/MessageBoxQt.h"
 
 int ShowMainWindow() {
   MessageBoxEnv messages;

@@ -5,7 +5,7 @@
 #ifndef ZENTROVA_APP_WIN32_BASEWINDOW_H_
 #define ZENTROVA_APP_WIN32_BASEWINDOW_H_
 
-#include "win32/Win32.h"
+#include "platform/win32/Win32.h"
 
 template <typename Derived>
 class BaseWindow {

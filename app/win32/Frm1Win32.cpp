@@ -6,15 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "BaseWindow.h"
-#include "Frm1.h"
-#include "Frm1Layout.h"
-#include "MdlDlgWin32.h"
-#include "MdlGlobal.h"
-#include "Platform.h"
-#include "Resources.h"
-#include "Texts.h"
-#include "win32/Win32.h"
+#include "app/Frm1.h"
+#include "app/Frm1Layout.h"
+#include "app/MdlGlobal.h"
+#include "app/Texts.h"
+#include "app/win32/BaseWindow.h"
+#include "app/win32/MdlDlgWin32.h"
+#include "app/win32/Resources.h"
+#include "platform/Env.h"
+#include "platform/win32/Win32.h"
 
 // After <windows.h>, which it needs.
 #include <commctrl.h>

@@ -2,15 +2,15 @@
 // so that the chosen name comes back as chosen, with the request record of
 // its first Win32 version.
 
-#include "win32/Win32.h"
+#include "platform/win32/Win32.h"
 // After <windows.h>:
 #include <commdlg.h>
 
 #include <cstddef>
 #include <string>
 
-#include "MdlDlgWin32.h"
-#include "Texts.h"
+#include "app/Texts.h"
+#include "app/win32/MdlDlgWin32.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "MdlDlg.h"
+#include "app/MdlDlg.h"
 
 class MdlDlgWin32 final : public MdlDlg {
  public:

@@ -2,7 +2,7 @@
 // descriptor opened without updating their access time, and standard
 // output written with write().
 
-#include "System.h"
+#include "inspect/System.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -2,12 +2,12 @@
 // standard library, the system's messages taken wide, and standard output
 // written with WriteFile, or with WriteConsoleW to a console.
 
-#include "System.h"
+#include "inspect/System.h"
 
 #include <algorithm>
 
-#include "Findings.h"
-#include "win32/Win32.h"
+#include "inspect/Findings.h"
+#include "platform/win32/Win32.h"
 
 namespace inspect {
 namespace {

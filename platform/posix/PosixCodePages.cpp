@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "Platform.h"
+#include "platform/CodePages.h"
 
 namespace platform {
 namespace {

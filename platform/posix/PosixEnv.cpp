@@ -5,9 +5,9 @@
 #include <ctime>
 #include <string>
 
-#include "Platform.h"
-#include "PosixFiles.h"
-#include "Utf8.h"
+#include "platform/Env.h"
+#include "platform/posix/PosixFiles.h"
+#include "platform/posix/Utf8.h"
 
 namespace platform {
 namespace {

@@ -1,7 +1,7 @@
 // Files on Linux: one file descriptor per open file, positioned reads and
 // writes, and stat() for the look-ups.
 
-#include "PosixFiles.h"
+#include "platform/posix/PosixFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "Utf8.h"
+#include "platform/posix/Utf8.h"
 
 namespace platform {
 namespace {

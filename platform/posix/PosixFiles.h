@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform.h"
+#include "platform/Env.h"
 
 namespace platform::posix {
 

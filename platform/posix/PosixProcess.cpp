@@ -1,7 +1,7 @@
 // The program's services on Linux: the arguments come from main, the
 // executable from /proc.
 
-#include "PosixProcess.h"
+#include "platform/posix/PosixProcess.h"
 
 #include <limits.h>
 #include <sys/stat.h>
@@ -12,9 +12,9 @@
 #include <string>
 #include <system_error>
 
-#include "PosixFiles.h"
-#include "Process.h"
-#include "Utf8.h"
+#include "platform/Process.h"
+#include "platform/posix/PosixFiles.h"
+#include "platform/posix/Utf8.h"
 
 namespace platform {
 
@@ -67,6 +67,8 @@ bool PathExists(const std::wstring& path) {
 }
 
 std::wstring FileName(const std::filesystem::path& path) { return posix::FromUtf8(path.native()); }
+
+std::string SystemBytes(std::wstring_view text) { return posix::ToUtf8(text); }
 
 void EndProcess(int Status) { std::exit(Status); }
 

@@ -1,14 +1,14 @@
 // Code pages on Windows: the system's own active ANSI code page and its
 // ANSI-to-OEM conversions.
 
-#include "Win32CodePages.h"
+#include "platform/win32/Win32CodePages.h"
 
 #include <algorithm>
 #include <climits>
 #include <string>
 
-#include "Platform.h"
-#include "Win32.h"
+#include "platform/CodePages.h"
+#include "platform/win32/Win32.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #ifndef ZENTROVA_PLATFORM_WIN32_WIN32CODEPAGES_H_
 #define ZENTROVA_PLATFORM_WIN32_WIN32CODEPAGES_H_
 
-#include "Win32.h"
+#include "platform/win32/Win32.h"
 
 namespace platform::win32 {
 

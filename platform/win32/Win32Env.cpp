@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "Platform.h"
-#include "Win32.h"
-#include "Win32Files.h"
+#include "platform/Env.h"
+#include "platform/win32/Win32.h"
+#include "platform/win32/Win32Files.h"
 
 namespace platform {
 namespace {

@@ -3,14 +3,15 @@
 // no other program can rename or delete a file while it is open here, so
 // the name keeps naming the file the handle holds.
 
-#include "Win32Files.h"
+#include "platform/win32/Win32Files.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
 
-#include "Win32.h"
+#include "platform/CodePages.h"
+#include "platform/win32/Win32.h"
 
 namespace platform {
 namespace {

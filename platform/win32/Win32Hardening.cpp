@@ -1,6 +1,6 @@
-#include "Win32Hardening.h"
+#include "platform/win32/Win32Hardening.h"
 
-#include "Win32.h"
+#include "platform/win32/Win32.h"
 
 namespace platform::win32 {
 

@@ -6,7 +6,7 @@
 // executable's load configuration entry at it; cmake/pe-load-config.py
 // does, after linking.
 
-#include "Win32.h"
+#include "platform/win32/Win32.h"
 
 namespace {
 

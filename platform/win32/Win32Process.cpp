@@ -4,9 +4,9 @@
 #include <cwchar>
 #include <string>
 
-#include "Process.h"
-#include "Win32.h"
-#include "Win32Files.h"
+#include "platform/Process.h"
+#include "platform/win32/Win32.h"
+#include "platform/win32/Win32Files.h"
 // After <windows.h>:
 #include <shlwapi.h>
 

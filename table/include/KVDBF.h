@@ -33,8 +33,9 @@
 #include <vector>
 
 namespace platform {
+class Env;
 class File;
-}
+}  // namespace platform
 
 // The 32-byte table header, as held in memory. Only its packed
 // little-endian form ever reaches the file.
@@ -241,6 +242,9 @@ class KVDBF {
   // not know, and those whose bits are set in Always (bit i: byte i).
   void WriteHeader(uint32_t Always = 0);
   void StampDate();
+  // The env this object opened or created its file with; the one in use
+  // when it holds none.
+  platform::Env& FileEnv() const;
   // Writes Count into the header's record count field on disk and in
   // Header, leaving alone any of its bytes that the first Count records
   // cover.
@@ -263,6 +267,10 @@ class KVDBF {
   uint8_t ColumnCount = 0;
   DbfHeader Header{};
   std::unique_ptr<platform::File> FileNumber;
+  // Taken by OpenDBF and CreateDBF, given up by CloseDBF: the later calls
+  // of an open table go to the env its file came from, whatever env is in
+  // use by then.
+  platform::Env* FileEnvironment = nullptr;
   bool OpenFlag = false;
   std::wstring CurrentFileName;
   // The file's first 32 bytes as this object read or last wrote them, and

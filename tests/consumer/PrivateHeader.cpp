@@ -1,6 +1,6 @@
 // The library's public header compiles; its format layer is not reachable.
 
-#include "Format.h"
 #include "KVDBF.h"
+#include "table/Format.h"
 
 int main() { return KVDBF().IsDbfOpen() ? 1 : 0; }

@@ -1,0 +1,157 @@
+// The diagnosis of each damaged table, in both reports, in process.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "inspect/Findings.h"
+#include "inspect/Inspect.h"
+#include "inspect/ReportJson.h"
+#include "inspect/ReportText.h"
+#include "testing/InspectFixtures.h"
+#include "testing/TestSupport.h"
+
+namespace {
+
+using nlohmann::json;
+using testing_support::InspectCase;
+using testing_support::TempDir;
+
+// Expects every field of expected in actual with the same value; arrays
+// must have the same length.
+void ExpectFields(const json& expected, const json& actual, const std::string& where) {
+  if (expected.is_object()) {
+    ASSERT_TRUE(actual.is_object()) << where;
+    for (const auto& [key, value] : expected.items()) {
+      ASSERT_TRUE(actual.contains(key)) << where << "." << key;
+      ExpectFields(value, actual[key], where + "." + key);
+    }
+  } else if (expected.is_array()) {
+    ASSERT_TRUE(actual.is_array()) << where;
+    ASSERT_EQ(expected.size(), actual.size()) << where << ": " << actual.dump();
+    for (size_t i = 0; i < expected.size(); ++i)
+      ExpectFields(expected[i], actual[i], where + "[" + std::to_string(i) + "]");
+  } else {
+    EXPECT_EQ(expected, actual) << where;
+  }
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Utf8Path(const std::filesystem::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(reinterpret_cast<const char*>(name.data()), name.size());
+}
+
+// The path as the text report shows it: a backslash doubled.
+std::string ShownPath(const std::filesystem::path& path) {
+  std::string shown;
+  for (const char c : Utf8Path(path)) {
+    if (c == '\\') shown += c;
+    shown += c;
+  }
+  return shown;
+}
+
+TEST(InspectTest, EachFindingInBothReports) {
+  for (const InspectCase& c : testing_support::InspectCases()) {
+    TempDir dir;
+    const std::filesystem::path path = PlaceCase(c, dir.path());
+    const inspect::TableReport report = inspect::InspectTable(path);
+    EXPECT_EQ(c.status, inspect::Status(report)) << c.name;
+
+    const std::string line = inspect::JsonReport(Utf8Path(path), report);
+    ASSERT_EQ('\n', line.back()) << c.name;
+    EXPECT_EQ(line.size() - 1, line.find('\n')) << c.name << ": one line";
+    const json actual = json::parse(line);
+    EXPECT_EQ(Utf8Path(path), actual["path"]) << c.name;
+    EXPECT_EQ(c.status, actual["status"]) << c.name;
+    EXPECT_EQ(c.header, actual.contains("version")) << c.name;
+    EXPECT_EQ(c.header, actual.contains("columns")) << c.name;
+    ExpectFields(json::parse(c.json), actual, c.name);
+
+    const std::vector<std::string> lines = LinesOf(inspect::TextReport(Utf8Path(path), report));
+    ASSERT_GE(lines.size(), 2u) << c.name;
+    EXPECT_EQ(ShownPath(path), lines.front()) << c.name;
+    EXPECT_EQ("", lines.back()) << c.name;
+    for (const std::string& expected : c.lines) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
+          << c.name << ": no line \"" << expected << "\"";
+    }
+    // A table that is not sound has its problems marked, a sound one none.
+    const bool marked =
+        std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("! "); });
+    EXPECT_EQ(c.status != 0, marked) << c.name;
+  }
+}
+
+TEST(InspectTest, TablesLargerThanOnePieceAreReadWhole) {
+  // Records of 100 bytes over several pieces of 1 MiB: a piece ends inside
+  // a record.
+  struct Case {
+    const char* name;
+    int records;
+    int deleted_every;
+    int odd_at;  // from 1
+  };
+  const Case cases[] = {
+      {"two and a half pieces", 26000, 7, 20972},
+      {"an odd flag in the last record", 11000, 3, 11000},
+  };
+  for (const Case& c : cases) {
+    testing_support::TableLayout layout{{{"TEXT", 'C', 99}}, {}};
+    int64_t deleted = 0;
+    for (int r = 1; r <= c.records; ++r) {
+      const char flag = r == c.odd_at ? '?' : r % c.deleted_every == 0 ? '*' : ' ';
+      deleted += flag == '*';
+      layout.records.push_back(flag + std::string(99, 'a'));
+    }
+    TempDir dir;
+    testing_support::WriteFile(dir / "big.dbf", testing_support::BuildTable(layout));
+    const inspect::TableReport report = inspect::InspectTable(dir / "big.dbf");
+    EXPECT_EQ(c.records, report.RecordsHeld) << c.name;
+    EXPECT_EQ(deleted, report.Deleted) << c.name;
+    EXPECT_EQ(1, report.OddFlags) << c.name;
+    EXPECT_EQ(c.odd_at, report.FirstOddFlag) << c.name;
+    EXPECT_EQ(inspect::EndMarker::kPresent, report.Marker) << c.name;
+    EXPECT_EQ(1, inspect::Status(report)) << c.name;
+  }
+}
+
+TEST(InspectTest, NamesAreEscapedUnambiguously) {
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a line forged by a newline", "evil\n  zentrova: 1\nx.dbf", "evil\\x0A  zentrova: 1\\x0Ax.dbf"},
+      {"the four characters \\x0A", "a\\x0A.dbf", "a\\\\x0A.dbf"},
+      {"a backslash", "C:\\t.dbf", "C:\\\\t.dbf"},
+      {"the C1 control byte 0x9B alone", "a\x9B[2J.dbf", "a\\x9B[2J.dbf"},
+      {"the C1 control character U+009B", "a\xC2\x9B[2J.dbf", "a\\xC2\\x9B[2J.dbf"},
+      {"DEL and ESC", "a\x7F\x1B.dbf", "a\\x7F\\x1B.dbf"},
+      {"bytes that are not UTF-8", "a\xFF\xC0\xAF\xED\xA0\x80\xE2\x82.dbf",
+       "a\\xFF\\xC0\\xAF\\xED\\xA0\\x80\\xE2\\x82.dbf"},
+      {"letters of other scripts pass", "\xD0\x98\xD0\x9C\xD0\xAF \xE8\xA1\xA8 \xF0\x9F\x98\x80 \xC2\xA0.dbf",
+       "\xD0\x98\xD0\x9C\xD0\xAF \xE8\xA1\xA8 \xF0\x9F\x98\x80 \xC2\xA0.dbf"},
+  };
+  inspect::TableReport unreadable;
+  unreadable.Refused = inspect::Refusal::kUnreadable;
+  unreadable.Detail = "Permission denied";
+  for (const Case& c : cases) {
+    const std::string report = inspect::TextReport(c.path, unreadable);
+    EXPECT_EQ(c.shown + "\n! zentrova: 0 (unreadable: Permission denied)\n\n", report) << c.name;
+  }
+  // Different names never show alike.
+  EXPECT_NE(inspect::TextReport(cases[0].path, unreadable),
+            inspect::TextReport("evil\\x0A  zentrova: 1\\x0Ax.dbf", unreadable));
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// The writing of a repair against faults Linux really makes: symbolic and
+// hard links, a pipe, the owner and permissions of the original, a folder
+// the user may not write to and a full file system.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "repair/Writer.h"
+#include "repair/WriterFixtures.h"
+#include "testing/ChildProcess.h"
+#include "testing/FaultyFileSystem.h"
+#include "testing/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using repair::MendedTable;
+using repair::WriteRefusal;
+using repair::WriteResult;
+using testing_support::Bytes;
+using testing_support::InChild;
+using testing_support::kSkipPrefix;
+using testing_support::Names;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::Wide;
+using testing_support::WriteFile;
+
+platform::FileSystem& Native() { return platform::NativeFileSystem(); }
+
+// Runs body in a child; expects "" from it, or skips the test.
+void ExpectInChild(const std::function<std::string()>& body) {
+  const std::string result = InChild(body);
+  if (result.rfind(kSkipPrefix, 0) == 0) GTEST_SKIP() << result.substr(sizeof kSkipPrefix - 1);
+  EXPECT_EQ("", result);
+}
+
+// Records an unmet expectation.
+void Expect(std::string& failures, bool condition, const std::string& what) {
+  if (!condition) failures += what + "; ";
+}
+
+// The error a write throws, as its code and message, or "no error" and the
+// refusal.
+struct Outcome {
+  std::error_code code;
+  std::string what;
+};
+Outcome OutcomeOf(const std::function<WriteResult()>& write) {
+  try {
+    const WriteResult result = write();
+    return {{}, std::string("no error: ") + repair::RefusalText(result.Refused)};
+  } catch (const std::system_error& e) {
+    return {e.code(), e.what()};
+  }
+}
+
+struct stat StatOf(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), path.string());
+  return st;
+}
+
+class RepairWriterPosixTest : public ::testing::Test {
+ public:
+  RepairWriterPosixTest() : original_(testing_support::BigOriginal()), mended_(testing_support::Mends(original_, 9)) {
+    fs::permissions(dir_.path(), fs::perms::all);
+    WriteFile(table(), original_);
+  }
+
+  fs::path table() const { return dir_ / "t.dbf"; }
+
+  TempDir dir_;
+  Bytes original_;
+  MendedTable mended_;
+};
+
+TEST_F(RepairWriterPosixTest, LinksAndPipesAreRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(RepairWriterPosixTest&)> prepare;
+    std::function<WriteResult(RepairWriterPosixTest&)> write;
+    WriteRefusal refusal;
+  };
+  const auto to = [](const char* output, bool force) {
+    return [output, force](RepairWriterPosixTest& t) {
+      return repair::WriteToOutput(Native(), t.mended_, Wide(t.table()), Wide(t.dir_ / output), force);
+    };
+  };
+  const auto link = [](const char* target, const char* name) {
+    return [target, name](RepairWriterPosixTest& t) { fs::create_symlink(target, t.dir_ / name); };
+  };
+  const auto other = [](const char* name) {
+    return [name](RepairWriterPosixTest& t) { WriteFile(t.dir_ / name, "someone's"); };
+  };
+  const auto both = [](auto first, auto second) {
+    return [first, second](RepairWriterPosixTest& t) {
+      first(t);
+      second(t);
+    };
+  };
+  const Case cases[] = {
+      {"in place on a link", link("t.dbf", "l.dbf"),
+       [](RepairWriterPosixTest& t) { return repair::WriteInPlace(Native(), t.mended_, Wide(t.dir_ / "l.dbf")); },
+       WriteRefusal::kTableIsLink},
+      {"output a link to a file", both(other("o.dbf"), link("o.dbf", "new.dbf")), to("new.dbf", false),
+       WriteRefusal::kOutputIsLink},
+      {"output a link to a file, forced", both(other("o.dbf"), link("o.dbf", "new.dbf")), to("new.dbf", true),
+       WriteRefusal::kOutputIsLink},
+      {"output a dangling link, forced", link("nowhere.dbf", "new.dbf"), to("new.dbf", true),
+       WriteRefusal::kOutputIsLink},
+      {"output a link to the table, forced", link("t.dbf", "new.dbf"), to("new.dbf", true),
+       WriteRefusal::kOutputIsLink},
+      {"output a hard link of the table, forced",
+       [](RepairWriterPosixTest& t) { fs::create_hard_link(t.table(), t.dir_ / "new.dbf"); }, to("new.dbf", true),
+       WriteRefusal::kOutputIsTable},
+      {"output's side file a dangling link, forced", link("nowhere.cut", "new.dbf.cut"), to("new.dbf", true),
+       WriteRefusal::kCutTaken},
+      {"backup name a dangling link", link("nowhere.bak", "t.dbf.bak"),
+       [](RepairWriterPosixTest& t) { return repair::WriteInPlace(Native(), t.mended_, Wide(t.table())); },
+       WriteRefusal::kBackupTaken},
+      {"the table a pipe", [](RepairWriterPosixTest& t) { ::mkfifo((t.dir_ / "p.dbf").c_str(), 0644); },
+       [](RepairWriterPosixTest& t) {
+         return repair::WriteToOutput(Native(), t.mended_, Wide(t.dir_ / "p.dbf"), Wide(t.dir_ / "new.dbf"), false);
+       },
+       WriteRefusal::kTableNotAFile},
+  };
+  for (const Case& c : cases) {
+    for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove(entry.path());
+    WriteFile(table(), original_);
+    c.prepare(*this);
+    const std::set<std::string> before = Names(dir_.path());
+    EXPECT_EQ(c.refusal, c.write(*this).Refused) << c.name;
+    EXPECT_TRUE(original_ == ReadFile(table())) << c.name;
+    EXPECT_EQ(before, Names(dir_.path())) << c.name;
+    if (fs::exists(dir_ / "o.dbf")) {
+      EXPECT_EQ("someone's", ReadFile(dir_ / "o.dbf")) << c.name;
+    }
+  }
+}
+
+TEST_F(RepairWriterPosixTest, AnOutputIsReadThroughALinkToTheTable) {
+  fs::create_symlink("t.dbf", dir_ / "l.dbf");
+  const WriteResult result =
+      repair::WriteToOutput(Native(), mended_, Wide(dir_ / "l.dbf"), Wide(dir_ / "new.dbf"), false);
+  ASSERT_EQ(WriteRefusal::kNone, result.Refused);
+  EXPECT_TRUE(testing_support::MendedBytes(original_, 9) == ReadFile(dir_ / "new.dbf"));
+  EXPECT_TRUE(original_ == ReadFile(table()));
+}
+
+// The mended table, its side file and a copied backup take the original's
+// permission bits, and as root its owner and group; as another user, who
+// may not give a file away, the owner is the writer and the bits are kept
+// all the same.
+TEST_F(RepairWriterPosixTest, OwnerAndPermissionsAreKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the table to another user";
+  struct Case {
+    const char* name;
+    bool as_nobody;
+    bool in_place;
+    bool without_links;
+  };
+  const Case cases[] = {
+      {"in place", false, true, false},
+      {"in place, the backup copied", false, true, true},
+      {"to an output", false, false, false},
+      {"to an output by a user who may not give the file away", true, false, false},
+  };
+  for (const Case& c : cases) {
+    for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove(entry.path());
+    WriteFile(table(), original_);
+    // Owned by nobody's group and a user other than the writer.
+    ASSERT_EQ(0, ::chown(table().c_str(), c.as_nobody ? 0 : 65534, 65534)) << c.name;
+    ASSERT_EQ(0, ::chmod(table().c_str(), 0664)) << c.name;
+    const struct stat before = StatOf(table());
+    ExpectInChild([&] {
+      if (c.as_nobody && ::setgid(65534) != 0) return std::string(kSkipPrefix) + "cannot become nobody";
+      if (c.as_nobody && ::setuid(65534) != 0) return std::string(kSkipPrefix) + "cannot become nobody";
+      testing_support::FaultyFileSystem faulty;
+      if (c.without_links) faulty.WithoutLinks();
+      const WriteResult result =
+          c.in_place ? repair::WriteInPlace(faulty, mended_, Wide(table()))
+                     : repair::WriteToOutput(faulty, mended_, Wide(table()), Wide(dir_ / "new.dbf"), false);
+      std::string failures;
+      Expect(failures, result.Refused == WriteRefusal::kNone, "written");
+      std::vector<fs::path> made = {fs::path(result.Result), fs::path(result.CutFile)};
+      if (result.BackupCopied) made.push_back(fs::path(result.Backup));
+      for (const fs::path& path : made) {
+        const struct stat st = StatOf(path);
+        Expect(failures, (st.st_mode & 07777) == 0664, path.filename().string() + " has the permission bits");
+        Expect(failures, st.st_uid == (c.as_nobody ? 65534 : before.st_uid), path.filename().string() + " owner");
+        Expect(failures, st.st_gid == before.st_gid, path.filename().string() + " group");
+      }
+      return failures;
+    });
+  }
+}
+
+TEST_F(RepairWriterPosixTest, AFolderWithoutWritePermissionIsAClearErrorAndChangesNothing) {
+  const fs::path folder = dir_ / "ro";
+  fs::create_directory(folder);
+  WriteFile(folder / "t.dbf", original_);
+  fs::permissions(folder / "t.dbf",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  ExpectInChild([&] {
+    // Root passes any permission bits: become nobody.
+    if (!testing_support::BecomeNobody()) return std::string(kSkipPrefix) + "cannot leave the root user";
+    if (::access(folder.c_str(), W_OK) == 0) return std::string(kSkipPrefix) + "the folder is writable all the same";
+    std::string failures;
+    const Outcome in_place = OutcomeOf([&] { return repair::WriteInPlace(Native(), mended_, Wide(folder / "t.dbf")); });
+    const Outcome output = OutcomeOf([&] {
+      return repair::WriteToOutput(Native(), mended_, Wide(folder / "t.dbf"), Wide(folder / "new.dbf"), false);
+    });
+    for (const Outcome& outcome : {in_place, output}) {
+      Expect(failures, outcome.code == std::errc::permission_denied, "permission denied: " + outcome.what);
+      Expect(failures, outcome.what.find("cannot create " + folder.string()) == 0, "names the file: " + outcome.what);
+    }
+    return failures;
+  });
+  EXPECT_TRUE(original_ == ReadFile(folder / "t.dbf"));
+  EXPECT_EQ(std::set<std::string>{"t.dbf"}, Names(folder));
+}
+
+// Makes a private mount namespace and mounts a tmpfs on folder; returns ""
+// or why it cannot.
+std::string MountTmpfs(const fs::path& folder, const std::string& options) {
+  if (::unshare(CLONE_NEWNS) != 0) return "cannot make a mount namespace (needs CAP_SYS_ADMIN)";
+  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "cannot make the mounts private";
+  fs::create_directories(folder);
+  if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) return "cannot mount a tmpfs";
+  return "";
+}
+
+TEST_F(RepairWriterPosixTest, AFullFileSystemIsAClearErrorAndChangesNothing) {
+  ExpectInChild([&] {
+    const fs::path folder = dir_ / "full";
+    const std::string why = MountTmpfs(folder, "size=8m");
+    if (!why.empty()) return kSkipPrefix + why;
+    WriteFile(folder / "t.dbf", original_);
+    // Every block that is left, but one chunk's worth: the new file starts
+    // and runs out of room part way.
+    {
+      const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+      const std::string block(4096, 'f');
+      while (::write(fd, block.data(), block.size()) > 0) {
+      }
+      ::ftruncate(fd, std::max<off_t>(0, ::lseek(fd, 0, SEEK_CUR) - (1 << 20)));
+      ::close(fd);
+    }
+    const std::set<std::string> before = Names(folder);
+    std::string failures;
+    const Outcome in_place = OutcomeOf([&] { return repair::WriteInPlace(Native(), mended_, Wide(folder / "t.dbf")); });
+    Expect(failures, ReadFile(folder / "t.dbf") == original_, "in place: the table is unchanged");
+    Expect(failures, Names(folder) == before, "in place: no new file");
+    const Outcome output = OutcomeOf([&] {
+      return repair::WriteToOutput(Native(), mended_, Wide(folder / "t.dbf"), Wide(folder / "new.dbf"), false);
+    });
+    Expect(failures, Names(folder) == before, "output: no new file");
+    for (const Outcome& outcome : {in_place, output}) {
+      Expect(failures, outcome.code == std::errc::no_space_on_device, "no space: " + outcome.what);
+      Expect(failures, outcome.what.find("cannot write " + folder.string()) == 0, "names the file: " + outcome.what);
+    }
+    return failures;
+  });
+}
+
+}  // namespace

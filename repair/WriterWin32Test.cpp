@@ -1,0 +1,40 @@
+// The writing of a repair on Windows, where a file another program holds
+// open without sharing it for deletion cannot be renamed over.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include "platform/Env.h"
+#include "platform/FileSystem.h"
+#include "repair/Writer.h"
+#include "repair/WriterFixtures.h"
+#include "testing/TestSupport.h"
+
+namespace {
+
+using testing_support::Bytes;
+using testing_support::Names;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::Wide;
+using testing_support::WriteFile;
+
+TEST(RepairWriterWin32Test, ATableHeldOpenByTheCheckerIsLeftAsItWas) {
+  TempDir dir;
+  const Bytes original = testing_support::BigOriginal();
+  WriteFile(dir / "t.dbf", original);
+  // As the table class holds a table: shared for reading and writing only.
+  std::unique_ptr<platform::File> held = platform::NativeEnv().Open(Wide(dir / "t.dbf"), platform::OpenMode::kExisting);
+  EXPECT_THROW(
+      repair::WriteInPlace(platform::NativeFileSystem(), testing_support::Mends(original, 9), Wide(dir / "t.dbf")),
+      std::system_error);
+  held->Close();
+  EXPECT_TRUE(original == ReadFile(dir / "t.dbf"));
+  EXPECT_EQ(std::set<std::string>{"t.dbf"}, Names(dir.path()));
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Checks that every include of the project's own headers runs the right
+# way: each folder includes only from the folders below it.
+#
+#   table/     table/, and of platform/ only Env.h and CodePages.h (not
+#              the programs' Process.h or FileSystem.h)
+#   platform/  platform/
+#   inspect/   inspect/, table/, platform/
+#   repair/    repair/, inspect/, table/, platform/
+#   app/       app/, table/, platform/
+#   testing/   testing/, table/, platform/
+#   fuzz/, bench/, tests/, and the tests beside the sources (*Test.cpp and
+#   their *Fixtures.*): anything.
+# Nothing outside tests/, fuzz/ and bench/ includes from them. "KVDBF.h",
+# the public header, and headers generated into the build (Version.h) may
+# be included by name anywhere.
+#
+# Prints each wrong-way include and fails when there is one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+allowed() {  # allowed FILE INCLUDE
+  local file=$1 include=$2 from=${1%%/*} to=${2%%/*}
+  case "$include" in KVDBF.h | Version.h) return 0 ;; esac
+  case "$to" in
+    tests | fuzz | bench) [ "$from" = "$to" ]; return ;;
+  esac
+  case "$file" in *Test.cpp | *Fixtures.cpp | *Fixtures.h) return 0 ;; esac
+  case "$from" in
+    table) [ "$to" = table ] || [[ "$include" =~ ^platform/(Env|CodePages)\.h$ ]] ;;
+    platform) [ "$to" = platform ] ;;
+    inspect) [[ "$to" =~ ^(inspect|table|platform)$ ]] ;;
+    repair) [[ "$to" =~ ^(repair|inspect|table|platform)$ ]] ;;
+    app) [[ "$to" =~ ^(app|table|platform)$ ]] ;;
+    testing) [[ "$to" =~ ^(testing|table|platform)$ ]] ;;
+    *) return 0 ;;
+  esac
+}
+
+status=0
+while IFS=: read -r file line text; do
+  include=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*/\1/' <<<"$text")
+  if ! allowed "$file" "$include"; then
+    echo "$file:$line: wrong-way include \"$include\"" >&2
+    status=1
+  fi
+done < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h' '*.c' |
+  xargs grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' /dev/null)
+exit $status
