@@ -87,7 +87,7 @@ std::string OutcomeText(std::string_view path, const Outcome& o) {
     add(false, "dry run: nothing written");
   }
   if (o.Before.HeaderRead || o.Before.Refused != inspect::Refusal::kNone) add(false, "before: " + Verdict(o.Before));
-  if (o.Written) add(inspect::Status(o.After) != 0, "after: " + Verdict(o.After));
+  if (o.Written) add((o.Status & kLeft) != 0, "after: " + Verdict(o.After));
   return text + "\n";
 }
 

@@ -30,6 +30,14 @@ void Write(platform::FileSystem& fs, const std::filesystem::path& path, const Re
   outcome.After = inspect::InspectTable(std::filesystem::path(outcome.Result.Result));
 }
 
+// A table without an end marker is legal: the repair counts its absence
+// as no problem.
+bool ProblemsLeft(const inspect::TableReport& report) {
+  std::vector<std::string_view> warnings = inspect::TableWarnings(report);
+  std::erase(warnings, "end-marker-missing");
+  return report.Refused != inspect::Refusal::kNone || !warnings.empty();
+}
+
 }  // namespace
 
 Outcome RepairTable(platform::FileSystem& fs, const std::filesystem::path& path, const RepairOptions& options) {
@@ -54,8 +62,7 @@ Outcome RepairTable(platform::FileSystem& fs, const std::filesystem::path& path,
   const Plan& plan = outcome.Mends;
   if (!outcome.Error.empty()) outcome.Status |= kOperational;
   if (plan.Writes() && outcome.Error.empty()) outcome.Status |= kMended;
-  const bool left =
-      outcome.Written ? inspect::Status(outcome.After) != 0 : !plan.Refusals.empty() || !plan.Left.empty();
+  const bool left = outcome.Written ? ProblemsLeft(outcome.After) : !plan.Refusals.empty() || !plan.Left.empty();
   if (left) outcome.Status |= kLeft;
   return outcome;
 }
