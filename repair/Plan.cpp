@@ -73,13 +73,24 @@ std::vector<inspect::CellColumn> CellColumns(const std::string& header, int colu
 }
 
 // The cells of the live records, by the inspection's rules, against the
-// code page the mended table declares.
+// code page the mended table declares; with odd_live, records whose flag
+// is neither ' ' nor '*' count as live.
 void CheckCells(platform::File& file, const std::string& header, const Layout& layout, int64_t held, uint8_t driver,
-                Plan& plan) {
+                bool odd_live, Plan& plan) {
   inspect::CellChecker checker(CellColumns(header, layout.Columns), layout.RecordLength, inspect::CodePage(driver));
-  ForEachRecords(
-      file, layout.RecordStart, layout.RecordLength, held,
-      [&](const uint8_t* records, int64_t count, int64_t first) { checker.Check(records, count, first + 1); });
+  std::vector<uint8_t> live;
+  ForEachRecords(file, layout.RecordStart, layout.RecordLength, held,
+                 [&](const uint8_t* records, int64_t count, int64_t first) {
+                   if (odd_live) {
+                     live.assign(records, records + count * layout.RecordLength);
+                     for (int64_t r = 0; r < count; ++r) {
+                       uint8_t& flag = live[static_cast<size_t>(r * layout.RecordLength)];
+                       if (flag != dbf::kDeletedFlag) flag = dbf::kLiveFlag;
+                     }
+                     records = live.data();
+                   }
+                   checker.Check(records, count, first + 1);
+                 });
   int64_t bad = 0;
   std::string first;
   const auto& tallies = checker.Tallies();
@@ -208,7 +219,7 @@ Plan MakePlan(platform::File& file, const std::filesystem::path& path, const ins
   const bool declared = options.CodePage == 0 || inspect::CodePage(report.LanguageDriver) == options.CodePage;
   const uint8_t driver = declared ? report.LanguageDriver : DriverOf(options.CodePage);
   CheckMemo(path, report.Version, plan);
-  CheckCells(file, header, layout, held, driver, plan);
+  CheckCells(file, header, layout, held, driver, !odd.empty() && options.Odd == OddFlags::kLive, plan);
   if (!plan.Refusals.empty()) return plan;
   NoteLeft(report, plan);
 
