@@ -264,12 +264,14 @@ Plan MakePlan(platform::File& file, const std::filesystem::path& path, const ins
 
   const int64_t rest_at = layout.RecordStart + held * layout.RecordLength;
   const int64_t rest = length - rest_at;
-  const std::string marker(1, static_cast<char>(dbf::kEndMarker));
-  if (rest == 0 && options.EndMarker) {
+  // Records of the flag alone would take an end marker for one more record:
+  // they get none.
+  const std::string marker(layout.RecordLength > 1 ? 1 : 0, static_cast<char>(dbf::kEndMarker));
+  if (rest == 0 && options.EndMarker && !marker.empty()) {
     plan.Mends.push_back(
         {"end-marker-missing", static_cast<uint64_t>(rest_at), "", marker, "an end marker after the records"});
     plan.Table.Pieces.push_back(Piece::Literal(marker));
-  } else if (rest == 1 && ReadBytes(file, static_cast<uint64_t>(rest_at), 1) == marker) {
+  } else if (rest == 1 && !marker.empty() && ReadBytes(file, static_cast<uint64_t>(rest_at), 1) == marker) {
     plan.Table.Pieces.push_back(Piece::Copy(static_cast<uint64_t>(rest_at), 1));
   } else if (rest > 0) {
     plan.Mends.push_back(
@@ -277,7 +279,7 @@ Plan MakePlan(platform::File& file, const std::filesystem::path& path, const ins
          ReadBytes(file, static_cast<uint64_t>(rest_at), static_cast<uint64_t>(std::min<int64_t>(rest, 16))), marker,
          N(rest) + " bytes after the last whole record go to the side file, one end marker in their place"});
     plan.Table.Cuts.push_back({static_cast<uint64_t>(rest_at), static_cast<uint64_t>(rest)});
-    plan.Table.Pieces.push_back(Piece::Literal(marker));
+    if (!marker.empty()) plan.Table.Pieces.push_back(Piece::Literal(marker));
   }
   return plan;
 }
