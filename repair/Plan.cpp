@@ -1,8 +1,10 @@
 #include "Plan.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 #include "Cells.h"
 #include "Format.h"
@@ -72,36 +74,83 @@ std::vector<inspect::CellColumn> CellColumns(const std::string& header, int colu
   return cells;
 }
 
-// The cells of the live records, by the inspection's rules, against the
-// code page the mended table declares; with odd_live, records whose flag
-// is neither ' ' nor '*' count as live.
-void CheckCells(platform::File& file, const std::string& header, const Layout& layout, int64_t held, uint8_t driver,
-                bool odd_live, Plan& plan) {
-  inspect::CellChecker checker(CellColumns(header, layout.Columns), layout.RecordLength, inspect::CodePage(driver));
+// Tables of at least this many records have their cells checked on
+// several threads.
+constexpr int64_t kParallelRecords = 65536;
+
+// The bad cells among some records, and the first of them.
+struct BadCells {
+  int64_t Count = 0;
+  int64_t FirstRecord = std::numeric_limits<int64_t>::max();  // from 1
+  size_t FirstColumn = 0;                                     // from 0
+};
+
+// The cells of the count live records from record first (from 0), by the
+// inspection's rules; with odd_live, records whose flag is neither ' ' nor
+// '*' count as live.
+BadCells CheckRecordCells(platform::File& file, const std::vector<inspect::CellColumn>& columns, const Layout& layout,
+                          int code_page, bool odd_live, int64_t first, int64_t count) {
+  inspect::CellChecker checker(columns, layout.RecordLength, code_page);
   std::vector<uint8_t> live;
-  ForEachRecords(file, layout.RecordStart, layout.RecordLength, held,
-                 [&](const uint8_t* records, int64_t count, int64_t first) {
+  ForEachRecords(file, layout.RecordStart + first * layout.RecordLength, layout.RecordLength, count,
+                 [&](const uint8_t* records, int64_t n, int64_t from) {
                    if (odd_live) {
-                     live.assign(records, records + count * layout.RecordLength);
-                     for (int64_t r = 0; r < count; ++r) {
+                     live.assign(records, records + n * layout.RecordLength);
+                     for (int64_t r = 0; r < n; ++r) {
                        uint8_t& flag = live[static_cast<size_t>(r * layout.RecordLength)];
                        if (flag != dbf::kDeletedFlag) flag = dbf::kLiveFlag;
                      }
                      records = live.data();
                    }
-                   checker.Check(records, count, first + 1);
+                   checker.Check(records, n, first + from + 1);
                  });
-  int64_t bad = 0;
-  std::string first;
+  BadCells bad;
   const auto& tallies = checker.Tallies();
   for (size_t c = 0; c < tallies.size(); ++c) {
     if (tallies[c].Bad == 0) continue;
-    if (bad == 0) {
-      first = "the first in column " + N(static_cast<int64_t>(c) + 1) + ", record " + N(tallies[c].FirstBad[0].Record);
+    bad.Count += tallies[c].Bad;
+    if (tallies[c].FirstBad[0].Record < bad.FirstRecord) {
+      bad.FirstRecord = tallies[c].FirstBad[0].Record;
+      bad.FirstColumn = c;
     }
-    bad += tallies[c].Bad;
   }
-  if (bad > 0) plan.Refusals.push_back({"cells", N(bad) + " cells that do not fit their column's type, " + first});
+  return bad;
+}
+
+// The cells of the held records against the code page the mended table
+// declares, on as many threads as the machine has for a big table.
+void CheckCells(platform::File& file, const std::string& header, const Layout& layout, int64_t held, uint8_t driver,
+                bool odd_live, Plan& plan) {
+  const std::vector<inspect::CellColumn> columns = CellColumns(header, layout.Columns);
+  const int code_page = inspect::CodePage(driver);
+  const int64_t threads = held >= kParallelRecords ? std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 8) : 1;
+  std::vector<BadCells> parts(static_cast<size_t>(threads));
+  std::vector<std::exception_ptr> failures(parts.size());
+  {
+    std::vector<std::jthread> workers;
+    for (int64_t t = 0; t < threads; ++t) {
+      workers.emplace_back([&, t] {
+        const int64_t from = held * t / threads;
+        try {
+          parts[static_cast<size_t>(t)] =
+              CheckRecordCells(file, columns, layout, code_page, odd_live, from, held * (t + 1) / threads - from);
+        } catch (...) {
+          failures[static_cast<size_t>(t)] = std::current_exception();
+        }
+      });
+    }
+  }
+  BadCells bad;
+  for (size_t t = 0; t < parts.size(); ++t) {
+    if (failures[t]) std::rethrow_exception(failures[t]);
+    bad.Count += parts[t].Count;
+    if (parts[t].FirstRecord < bad.FirstRecord) bad = {bad.Count, parts[t].FirstRecord, parts[t].FirstColumn};
+  }
+  if (bad.Count > 0) {
+    plan.Refusals.push_back(
+        {"cells", N(bad.Count) + " cells that do not fit their column's type, the first in column " +
+                      N(static_cast<int64_t>(bad.FirstColumn) + 1) + ", record " + N(bad.FirstRecord)});
+  }
 }
 
 void CheckMemo(const std::filesystem::path& path, uint8_t version, Plan& plan) {
