@@ -8,6 +8,10 @@
 #include <set>
 #include <sstream>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "RepairWriterFixtures.h"
 #include "RunProgram.h"
 #include "TestSupport.h"
@@ -148,6 +152,22 @@ TEST_F(RepairProgramTest, AnOutputThatExistsIsReplacedOnlyWhenForced) {
 }
 
 #ifndef _WIN32
+TEST_F(RepairProgramTest, AFolderWithoutWritePermissionIsAnOperationalErrorAndChangesNothing) {
+  if (::geteuid() != 0 || !fs::exists("/usr/sbin/runuser")) GTEST_SKIP() << "needs root and runuser to become nobody";
+  // nobody may read the tables and the folder, and write to neither.
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  const ProgramResult result = testing_support::RunProgram(
+      "/usr/sbin/runuser", {"-u", "nobody", "--", ZENTROVA_REPAIR_EXE, "--in-place", cut()});
+  // 4 as well: to nobody the table is read-only, which the checker holds
+  // against it.
+  EXPECT_EQ(8 | 4, result.exit_code) << result.standard_output << result.standard_error;
+  EXPECT_NE(std::string::npos, result.standard_output.find("! left as it is read-only")) << result.standard_output;
+  EXPECT_NE(std::string::npos, result.standard_output.find("! error: ")) << result.standard_output;
+  EXPECT_NE(std::string::npos, result.standard_output.find("ermission denied")) << result.standard_output;
+  ExpectUntouched("a folder nobody may not write to");
+}
+
 TEST_F(RepairProgramTest, AReportThatCannotBeWrittenIsAnOperationalError) {
   const ProgramResult result =
       testing_support::RunProgram("/bin/sh", {"-c", std::string(ZENTROVA_REPAIR_EXE) + " " + cut() + " >/dev/full"});
