@@ -195,6 +195,7 @@ struct RefusalCase {
   const char* name;
   Bytes table;
   std::string refusal;  // the name of the first refusal
+  repair::PlanOptions options = {};
 };
 
 std::vector<RefusalCase> RefusalCases() {
@@ -205,6 +206,8 @@ std::vector<RefusalCase> RefusalCases() {
       {"odd flags, not said what they are", Table({kAnn, WithByte(kBob, 0, 'X')}), "odd-flags"},
       {"a bad cell", Table({kAnn, " Bob       4x2"}), "cells"},
       {"a bad cell in a cut table", Table({" Ann       x42", kBob}, false, 3), "cells"},
+      {"a bad cell in an odd record taken as live", Table({kAnn, "?Bob       4x2"}), "cells",
+       Odd(repair::OddFlags::kLive)},
       {"the memo file missing", memo, "memo-missing"},
       {"more than 255 columns", BuildTable({many, {}}), "too-many-columns"},
       {"shorter than a header", sound.substr(0, 20), "short"},
@@ -313,7 +316,7 @@ TEST(RepairTest, WhatCannotBeMendedIsLeftAsItWas) {
     TempDir dir;
     WriteFile(dir / "t.dbf", c.table);
     for (const WriteMode mode : {WriteMode::kDryRun, WriteMode::kInPlace}) {
-      const Outcome outcome = Repair(dir / "t.dbf", {}, mode);
+      const Outcome outcome = Repair(dir / "t.dbf", c.options, mode);
       EXPECT_EQ("", outcome.Error) << c.name;
       EXPECT_EQ(repair::kLeft, outcome.Status) << c.name;
       ASSERT_FALSE(outcome.Mends.Refusals.empty()) << c.name;
@@ -323,6 +326,17 @@ TEST(RepairTest, WhatCannotBeMendedIsLeftAsItWas) {
       EXPECT_EQ(std::set<std::string>{"t.dbf"}, testing_support::Names(dir.path())) << c.name;
     }
   }
+}
+
+TEST(RepairTest, RecordsOfTheFlagAloneGetNoEndMarker) {
+  // Each byte after the header is a record: an end marker would be one more.
+  TempDir dir;
+  WriteFile(dir / "t.dbf", BuildTable({{{"EMPTY", 'C', 0}}, {" ", "*"}, false, 7}));
+  const Outcome outcome = Repair(dir / "t.dbf", EndMarker(), WriteMode::kOutput, dir / "m.dbf");
+  EXPECT_EQ(repair::kMended | repair::kLeft, outcome.Status) << outcome.Error;
+  EXPECT_EQ(BuildTable({{{"EMPTY", 'C', 0}}, {" ", "*"}, false}), ReadFile(dir / "m.dbf"));
+  EXPECT_EQ((std::vector<std::string_view>{"end-marker-missing", "column"}), inspect::TableWarnings(outcome.After));
+  EXPECT_EQ(repair::kLeft, Repair(dir / "m.dbf", EndMarker(), WriteMode::kDryRun).Status);
 }
 
 TEST(RepairTest, TheLayoutRefusalNamesTheReadingsThatFit) {
