@@ -2,7 +2,7 @@
 """Writes the fuzz targets' seed corpus: small tables, well formed and not.
 
 Usage: make_seeds.py FOLDER
-FOLDER/open_read and FOLDER/inspect get plain table files; FOLDER/write gets the same tables
+FOLDER/open_read, FOLDER/inspect and FOLDER/repair get plain table files; FOLDER/write gets the same tables
 behind a few bytes of operations, in the write target's input format: one
 byte n, then n bytes of operations, then the file.
 """
@@ -76,10 +76,10 @@ OPERATIONS = [
 
 def main():
     folder = sys.argv[1]
-    for target in ("open_read", "inspect", "write"):
+    for target in ("open_read", "inspect", "repair", "write"):
         os.makedirs(os.path.join(folder, target), exist_ok=True)
     for name, data in SEEDS.items():
-        for target in ("open_read", "inspect"):
+        for target in ("open_read", "inspect", "repair"):
             with open(os.path.join(folder, target, name), "wb") as f:
                 f.write(data)
         for i, ops in enumerate(OPERATIONS):

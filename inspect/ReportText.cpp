@@ -155,4 +155,6 @@ std::string TextReport(std::string_view path, const TableReport& r) {
   return out.Done();
 }
 
+std::string ShownText(std::string_view text) { return Shown(text); }
+
 }  // namespace inspect

@@ -17,6 +17,10 @@ namespace inspect {
 // path is the table's name in UTF-8.
 std::string TextReport(std::string_view path, const TableReport& report);
 
+// Text as the report's lines show it, control characters as \xNN: for
+// other programs' reports of the same tables.
+std::string ShownText(std::string_view text);
+
 }  // namespace inspect
 
 #endif  // ZENTROVA_INSPECT_REPORTTEXT_H_

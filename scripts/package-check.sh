@@ -89,6 +89,14 @@ done
 status=0
 "$unpacked/zentrova-inspect" --quiet "$missing" >/dev/null || status=$?
 [ "$status" -eq 2 ] || fail "zentrova-inspect from the tar.gz gave status $status for a missing table"
+# The repair from the unpacked folder: a sound table has nothing to mend, a
+# cut one is mended to a new file.
+"$unpacked/zentrova-repair" "$work/t.dbf" >/dev/null || fail "zentrova-repair from the tar.gz found something to mend"
+head -c -3 "$work/t.dbf" >"$work/cut.dbf"
+status=0
+"$unpacked/zentrova-repair" --output "$work/mended.dbf" "$work/cut.dbf" >/dev/null || status=$?
+[ "$status" -eq 1 ] || fail "zentrova-repair from the tar.gz gave status $status for a cut table"
+"$unpacked/zentrova-inspect" --quiet "$work/mended.dbf" || fail "the table zentrova-repair mended is not sound"
 # The window comes up and keeps running until it is stopped.
 status=0
 QT_QPA_PLATFORM=offscreen timeout 3 "$unpacked/zentrova" >"$work/window.log" 2>&1 || status=$?
@@ -117,6 +125,8 @@ cmake/wine-run.sh "$win32/wine" "$unpacked/zentrova.exe" check "$(windows_path "
 expect_flag "$unpacked" 0
 cmake/wine-run.sh "$win32/wine" "$unpacked/zentrova-inspect.exe" --json "$(windows_path "$work/t.dbf")" >"$work/inspect.json"
 grep -q '"opens":true' "$work/inspect.json" || fail "zentrova-inspect.exe from the zip: $(cat "$work/inspect.json")"
+cmake/wine-run.sh "$win32/wine" "$unpacked/zentrova-repair.exe" --json "$(windows_path "$work/t.dbf")" >"$work/repair.json"
+grep -q '"status":0' "$work/repair.json" || fail "zentrova-repair.exe from the zip: $(cat "$work/repair.json")"
 
 # consumer_check NAME WHERE CMAKE-ARGUMENTS...: configures and builds the consumer
 # project outside the tree with the arguments given, checks that its build

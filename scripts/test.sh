@@ -85,6 +85,7 @@ stage_unit() {
   build/release/bench/read_bench --benchmark_min_time=0.01
   build/release/bench/write_bench --benchmark_min_time=0.01 --benchmark_filter='-MB:400'
   bench/inspect_cost.sh 200 build/release/inspect/zentrova-inspect
+  bench/repair_cost.sh 1 build/release/repair/zentrova-repair
 }
 
 stage_sanitize() {

@@ -57,7 +57,7 @@ uint32_t DependentLoadFlags(const std::string& path) {
 }
 
 TEST(Win32LoadConfigTest, ProgramsSearchTheSystemFolderOnlyForTheirImports) {
-  for (const char* program : {ZENTROVA_EXE, ZENTROVA_INSPECT_EXE}) {
+  for (const char* program : {ZENTROVA_EXE, ZENTROVA_INSPECT_EXE, ZENTROVA_REPAIR_EXE}) {
     EXPECT_EQ(DependentLoadFlags(program), static_cast<uint32_t>(LOAD_LIBRARY_SEARCH_SYSTEM32)) << program;
   }
 }

@@ -1,0 +1,54 @@
+// Where a table's records lie when its header's lengths or its terminator
+// disagree with its descriptors: the readings the header and the
+// descriptors offer, and whether exactly one of them fits the file.
+
+#ifndef ZENTROVA_REPAIR_LAYOUT_H_
+#define ZENTROVA_REPAIR_LAYOUT_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "inspect/Inspect.h"
+#include "platform/Env.h"
+
+namespace repair {
+
+// One reading of the file: the first Columns descriptors are the columns,
+// and the records of RecordLength bytes start at RecordStart.
+struct Layout {
+  int Columns = 0;
+  int64_t RecordStart = 0;
+  int64_t RecordLength = 0;
+  friend bool operator==(const Layout&, const Layout&) = default;
+};
+
+struct LayoutChoice {
+  bool Found = false;  // Chosen is the layout of the mended table
+  Layout Chosen;
+  // Otherwise: the readings that fit (none, several, or one that only the
+  // header's claims give), and why none is taken.
+  std::vector<Layout> Fits;
+  std::string Reason;
+};
+
+// The layout of the table that report describes, header holding the
+// file's first bytes up to the end of the descriptors the header can
+// claim. Where the header's lengths agree with the descriptors and the
+// terminator is in place, that layout. Otherwise every reading of the
+// column count (the one the terminator gives, else those the header's
+// lengths give), the record start (the header's, or right after the
+// descriptors and terminator) and the record length (the header's, or the
+// descriptors' sum) is tried; a reading fits when the rest of the file is
+// whole records, or whole records and one end marker, each flagged ' ' or
+// '*'. Found only when exactly one reading fits and it is the
+// descriptors' own. Throws std::system_error when the file cannot be read.
+LayoutChoice ChooseLayout(platform::File& file, const std::string& header, const inspect::TableReport& report);
+
+// The descriptors' record length: 1 for the flag and the widths of the
+// first columns descriptors in header.
+int64_t DescriptorRecordLength(const std::string& header, int columns);
+
+}  // namespace repair
+
+#endif  // ZENTROVA_REPAIR_LAYOUT_H_

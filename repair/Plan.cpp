@@ -1,0 +1,336 @@
+#include "repair/Plan.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <stdexcept>
+#include <thread>
+
+#include "inspect/Cells.h"
+#include "inspect/Memo.h"
+#include "inspect/Names.h"
+#include "repair/Layout.h"
+#include "repair/Records.h"
+#include "table/Format.h"
+
+namespace repair {
+namespace {
+
+constexpr int kTypeOffset = 11;   // of a column's type within its descriptor
+constexpr int kWidthOffset = 16;  // of its width
+constexpr int kHeaderLengthOffset = 8;
+constexpr int kRecordLengthOffset = 10;
+constexpr int kLanguageDriverOffset = 29;
+
+// The most header bytes a table with kMaxColumns columns and its terminator
+// holds.
+constexpr int64_t kLargestHeader = dbf::kHeaderSize + int64_t{dbf::kDescriptorSize} * dbf::kMaxColumns + 1;
+
+int64_t DescriptorAt(int column) { return dbf::kHeaderSize + int64_t{dbf::kDescriptorSize} * column; }
+
+std::string N(int64_t value) { return std::to_string(value); }
+
+std::string Fixed32(int32_t value) {
+  std::string bytes(4, '\0');
+  dbf::EncodeFixed32(reinterpret_cast<uint8_t*>(bytes.data()), value);
+  return bytes;
+}
+
+std::string Fixed16(int16_t value) {
+  std::string bytes(2, '\0');
+  dbf::EncodeFixed16(reinterpret_cast<uint8_t*>(bytes.data()), value);
+  return bytes;
+}
+
+// Replaces the bytes of header at offset by replacement and notes the mend,
+// when they differ.
+void Change(Plan& plan, std::string& header, uint64_t offset, const std::string& replacement, std::string what,
+            std::string text) {
+  const std::string old = header.substr(static_cast<size_t>(offset), replacement.size());
+  if (old == replacement) return;
+  header.replace(static_cast<size_t>(offset), replacement.size(), replacement);
+  plan.Mends.push_back({std::move(what), offset, old, replacement, std::move(text)});
+}
+
+std::string LayoutText(const Layout& layout) {
+  return N(layout.Columns) + " columns, records of " + N(layout.RecordLength) + " bytes from " + N(layout.RecordStart);
+}
+
+void RefuseLayout(Plan& plan, const LayoutChoice& choice) {
+  std::string reason = choice.Reason;
+  for (size_t i = 0; i < choice.Fits.size(); ++i) reason += (i == 0 ? ": " : "; ") + LayoutText(choice.Fits[i]);
+  plan.Refusals.push_back({"layout", reason});
+}
+
+std::vector<inspect::CellColumn> CellColumns(const std::string& header, int columns) {
+  std::vector<inspect::CellColumn> cells;
+  int64_t offset = 1;
+  for (int c = 0; c < columns; ++c) {
+    const auto at = static_cast<size_t>(DescriptorAt(c));
+    const int width = static_cast<uint8_t>(header[at + kWidthOffset]);
+    cells.push_back({static_cast<uint8_t>(header[at + kTypeOffset]), width, offset});
+    offset += width;
+  }
+  return cells;
+}
+
+// Tables of at least this many records have their cells checked on
+// several threads.
+constexpr int64_t kParallelRecords = 65536;
+
+// The bad cells among some records, and the first of them.
+struct BadCells {
+  int64_t Count = 0;
+  int64_t FirstRecord = std::numeric_limits<int64_t>::max();  // from 1
+  size_t FirstColumn = 0;                                     // from 0
+};
+
+// The cells of the count live records from record first (from 0), by the
+// inspection's rules; with odd_live, records whose flag is neither ' ' nor
+// '*' count as live.
+BadCells CheckRecordCells(platform::File& file, const std::vector<inspect::CellColumn>& columns, const Layout& layout,
+                          int code_page, bool odd_live, int64_t first, int64_t count) {
+  inspect::CellChecker checker(columns, layout.RecordLength, code_page);
+  std::vector<uint8_t> live;
+  ForEachRecords(file, layout.RecordStart + first * layout.RecordLength, layout.RecordLength, count,
+                 [&](const uint8_t* records, int64_t n, int64_t from) {
+                   if (odd_live) {
+                     live.assign(records, records + n * layout.RecordLength);
+                     for (int64_t r = 0; r < n; ++r) {
+                       uint8_t& flag = live[static_cast<size_t>(r * layout.RecordLength)];
+                       if (flag != dbf::kDeletedFlag) flag = dbf::kLiveFlag;
+                     }
+                     records = live.data();
+                   }
+                   checker.Check(records, n, first + from + 1);
+                 });
+  BadCells bad;
+  const auto& tallies = checker.Tallies();
+  for (size_t c = 0; c < tallies.size(); ++c) {
+    if (tallies[c].Bad == 0) continue;
+    bad.Count += tallies[c].Bad;
+    if (tallies[c].FirstBad[0].Record < bad.FirstRecord) {
+      bad.FirstRecord = tallies[c].FirstBad[0].Record;
+      bad.FirstColumn = c;
+    }
+  }
+  return bad;
+}
+
+// The cells of the held records against the code page the mended table
+// declares, on as many threads as the machine has for a big table.
+void CheckCells(platform::File& file, const std::string& header, const Layout& layout, int64_t held, uint8_t driver,
+                bool odd_live, Plan& plan) {
+  const std::vector<inspect::CellColumn> columns = CellColumns(header, layout.Columns);
+  const int code_page = inspect::CodePage(driver);
+  const int64_t threads = held >= kParallelRecords ? std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 8) : 1;
+  std::vector<BadCells> parts(static_cast<size_t>(threads));
+  std::vector<std::exception_ptr> failures(parts.size());
+  {
+    std::vector<std::jthread> workers;
+    for (int64_t t = 0; t < threads; ++t) {
+      workers.emplace_back([&, t] {
+        const int64_t from = held * t / threads;
+        try {
+          parts[static_cast<size_t>(t)] =
+              CheckRecordCells(file, columns, layout, code_page, odd_live, from, held * (t + 1) / threads - from);
+        } catch (...) {
+          failures[static_cast<size_t>(t)] = std::current_exception();
+        }
+      });
+    }
+  }
+  BadCells bad;
+  for (size_t t = 0; t < parts.size(); ++t) {
+    if (failures[t]) std::rethrow_exception(failures[t]);
+    bad.Count += parts[t].Count;
+    if (parts[t].FirstRecord < bad.FirstRecord) bad = {bad.Count, parts[t].FirstRecord, parts[t].FirstColumn};
+  }
+  if (bad.Count > 0) {
+    plan.Refusals.push_back(
+        {"cells", N(bad.Count) + " cells that do not fit their column's type, the first in column " +
+                      N(static_cast<int64_t>(bad.FirstColumn) + 1) + ", record " + N(bad.FirstRecord)});
+  }
+}
+
+void CheckMemo(const std::filesystem::path& path, uint8_t version, Plan& plan) {
+  const inspect::MemoFormat format = inspect::MemoFormatOf(version);
+  if (format == inspect::MemoFormat::kNone) return;
+  const inspect::MemoFile memo = inspect::FindMemo(path, format);
+  if (memo.State == inspect::MemoState::kMissing) {
+    plan.Refusals.push_back({"memo-missing", "the version calls for a memo file, and none is beside the table"});
+  } else if (memo.State == inspect::MemoState::kUnreadable) {
+    plan.Refusals.push_back({"memo-unreadable", "the memo file cannot be read: " + memo.Detail});
+  }
+}
+
+// The offsets of the flags that are neither ' ' nor '*'.
+std::vector<int64_t> OddFlagOffsets(platform::File& file, const Layout& layout, int64_t held) {
+  std::vector<int64_t> offsets;
+  ForEachRecords(file, layout.RecordStart, layout.RecordLength, held,
+                 [&](const uint8_t* records, int64_t count, int64_t first) {
+                   for (int64_t r = 0; r < count; ++r) {
+                     const uint8_t flag = records[r * layout.RecordLength];
+                     if (flag != dbf::kLiveFlag && flag != dbf::kDeletedFlag) {
+                       offsets.push_back(layout.RecordStart + (first + r) * layout.RecordLength);
+                     }
+                   }
+                 });
+  return offsets;
+}
+
+// The pieces of the records: copies of the original, each odd flag given
+// flag in its place.
+void AddRecords(MendedTable& table, const Layout& layout, int64_t held, const std::vector<int64_t>& odd, char flag) {
+  int64_t from = layout.RecordStart;
+  const int64_t end = layout.RecordStart + held * layout.RecordLength;
+  for (const int64_t at : odd) {
+    if (at > from) table.Pieces.push_back(Piece::Copy(static_cast<uint64_t>(from), static_cast<uint64_t>(at - from)));
+    table.Pieces.push_back(Piece::Literal(std::string(1, flag)));
+    from = at + 1;
+  }
+  if (end > from) table.Pieces.push_back(Piece::Copy(static_cast<uint64_t>(from), static_cast<uint64_t>(end - from)));
+}
+
+void NoteLeft(const inspect::TableReport& report, Plan& plan) {
+  if (report.Refused == inspect::Refusal::kReadOnly) {
+    plan.Left.push_back({"read-only", "the file cannot be opened for writing, and the checker needs to"});
+  }
+  if (report.NoTerminator()) return;  // the columns are known only once the terminator is in place
+  for (size_t c = 0; c < report.Columns.size(); ++c) {
+    const inspect::ColumnWarnings& w = report.Columns[c].Warnings;
+    const std::string column = "column " + N(static_cast<int64_t>(c) + 1);
+    if (w.UnknownType) plan.Left.push_back({"unknown-type", column + ": a type the format does not know"});
+    if (w.ZeroWidth) plan.Left.push_back({"zero-width", column + ": a width of 0"});
+    if (w.DuplicateName) plan.Left.push_back({"duplicate-name", column + ": the name of an earlier column"});
+  }
+}
+
+}  // namespace
+
+uint8_t DriverOf(int code_page) {
+  if (code_page == 0) return 0;
+  if (inspect::CodePage(dbf::kLanguageDriver) == code_page) return dbf::kLanguageDriver;
+  for (int driver = 1; driver < 256; ++driver) {
+    if (inspect::CodePage(static_cast<uint8_t>(driver)) == code_page) return static_cast<uint8_t>(driver);
+  }
+  return 0;
+}
+
+Plan MakePlan(platform::File& file, const std::filesystem::path& path, const inspect::TableReport& report,
+              const PlanOptions& options) {
+  Plan plan;
+  const auto length = static_cast<int64_t>(file.Length());
+  if (!report.HeaderRead) {
+    plan.Refusals.push_back({"short", "shorter than 32 bytes: there is no header to mend"});
+    return plan;
+  }
+  std::string header = ReadBytes(file, 0, static_cast<uint64_t>(std::min(length, kLargestHeader)));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(header.data());
+  if (length != report.FileLength || header.size() < dbf::kHeaderSize ||
+      dbf::DecodeFixed32(bytes + dbf::kRecordCountOffset) != report.RecordCount ||
+      dbf::DecodeFixed16(bytes + kHeaderLengthOffset) != report.HeaderLength ||
+      dbf::DecodeFixed16(bytes + kRecordLengthOffset) != report.RecordLength) {
+    throw std::runtime_error("the table changed while it was read");
+  }
+  plan.Table.OriginalLength = static_cast<uint64_t>(length);
+  plan.Table.OriginalHeader = header.substr(0, dbf::kHeaderSize);
+
+  if (report.Refused == inspect::Refusal::kTooManyColumns && report.HeaderLength > kLargestHeader) {
+    plan.Refusals.push_back({"too-many-columns", "more than 255 columns, the most the checker takes"});
+    return plan;
+  }
+  const LayoutChoice choice = ChooseLayout(file, header, report);
+  if (!choice.Found) {
+    RefuseLayout(plan, choice);
+    return plan;
+  }
+  const Layout& layout = choice.Chosen;
+  const int64_t held = (length - layout.RecordStart) / layout.RecordLength;
+  if (layout.RecordLength > std::numeric_limits<int16_t>::max()) {
+    plan.Refusals.push_back({"record-length", "records longer than the header can say"});
+    return plan;
+  }
+  if (held > std::numeric_limits<int32_t>::max()) {
+    plan.Refusals.push_back({"record-count", "more whole records than the header can count"});
+    return plan;
+  }
+
+  std::vector<int64_t> odd;
+  if (report.OddFlags > 0) {
+    odd = OddFlagOffsets(file, layout, held);
+    if (!odd.empty() && options.Odd == OddFlags::kRefuse) {
+      plan.Refusals.push_back({"odd-flags", N(static_cast<int64_t>(odd.size())) +
+                                                " records flagged neither ' ' nor '*', the first at " + N(odd[0]) +
+                                                ": --odd-flags=live or --odd-flags=deleted says what they are"});
+    }
+  }
+  const bool declared = options.CodePage == 0 || inspect::CodePage(report.LanguageDriver) == options.CodePage;
+  const uint8_t driver = declared ? report.LanguageDriver : DriverOf(options.CodePage);
+  CheckMemo(path, report.Version, plan);
+  CheckCells(file, header, layout, held, driver, !odd.empty() && options.Odd == OddFlags::kLive, plan);
+  if (!plan.Refusals.empty()) return plan;
+  NoteLeft(report, plan);
+
+  // The new header: the original's first bytes, the descriptors, the
+  // terminator.
+  const int64_t descriptors_end = DescriptorAt(layout.Columns);
+  header.resize(static_cast<size_t>(descriptors_end));
+  const int64_t new_start = descriptors_end + 1;
+  Change(plan, header, dbf::kRecordCountOffset, Fixed32(static_cast<int32_t>(held)), "record-count",
+         "the header counts " + N(report.RecordCount) + " records, the file holds " + N(held) + " whole ones");
+  Change(plan, header, kHeaderLengthOffset, Fixed16(static_cast<int16_t>(new_start)), "header-length",
+         "the records start at " + N(new_start));
+  Change(plan, header, kRecordLengthOffset, Fixed16(static_cast<int16_t>(layout.RecordLength)), "record-length",
+         "the columns take " + N(layout.RecordLength) + " bytes with the flag");
+  Change(plan, header, kLanguageDriverOffset, std::string(1, static_cast<char>(driver)), "language-driver",
+         "the language driver of code page " + N(options.CodePage));
+  for (int c = 0; c < layout.Columns; ++c) {
+    const auto at = static_cast<size_t>(DescriptorAt(c));
+    std::string name = header.substr(at, dbf::kNameSize);
+    const size_t end = std::min(name.find('\0'), name.size());
+    std::fill(name.begin() + static_cast<std::ptrdiff_t>(end), name.end(), '\0');
+    Change(plan, header, at, name, "bytes-after-name",
+           "column " + N(c + 1) + ": the bytes after the name's end become zero");
+  }
+  header += static_cast<char>(dbf::kTerminator);
+  if (layout.RecordStart != new_start) {
+    plan.Mends.push_back({"no-terminator", static_cast<uint64_t>(descriptors_end), "",
+                          std::string(1, static_cast<char>(dbf::kTerminator)),
+                          "the terminator after the descriptors; the records move from " + N(layout.RecordStart) +
+                              " to " + N(new_start)});
+  }
+  plan.Table.Pieces.push_back(Piece::Literal(header));
+
+  const char flag = static_cast<char>(options.Odd == OddFlags::kDeleted ? dbf::kDeletedFlag : dbf::kLiveFlag);
+  if (!odd.empty()) {
+    plan.Mends.push_back({"odd-flags", static_cast<uint64_t>(odd[0]), ReadBytes(file, static_cast<uint64_t>(odd[0]), 1),
+                          std::string(1, flag),
+                          N(static_cast<int64_t>(odd.size())) + " records flagged neither ' ' nor '*' become " +
+                              (flag == static_cast<char>(dbf::kLiveFlag) ? "live" : "deleted")});
+  }
+  AddRecords(plan.Table, layout, held, odd, flag);
+
+  const int64_t rest_at = layout.RecordStart + held * layout.RecordLength;
+  const int64_t rest = length - rest_at;
+  // Records of the flag alone would take an end marker for one more record:
+  // they get none.
+  const std::string marker(layout.RecordLength > 1 ? 1 : 0, static_cast<char>(dbf::kEndMarker));
+  if (rest == 0 && options.EndMarker && !marker.empty()) {
+    plan.Mends.push_back(
+        {"end-marker-missing", static_cast<uint64_t>(rest_at), "", marker, "an end marker after the records"});
+    plan.Table.Pieces.push_back(Piece::Literal(marker));
+  } else if (rest == 1 && !marker.empty() && ReadBytes(file, static_cast<uint64_t>(rest_at), 1) == marker) {
+    plan.Table.Pieces.push_back(Piece::Copy(static_cast<uint64_t>(rest_at), 1));
+  } else if (rest > 0) {
+    plan.Mends.push_back(
+        {"stray-bytes", static_cast<uint64_t>(rest_at),
+         ReadBytes(file, static_cast<uint64_t>(rest_at), static_cast<uint64_t>(std::min<int64_t>(rest, 16))), marker,
+         N(rest) + " bytes after the last whole record go to the side file, one end marker in their place"});
+    plan.Table.Cuts.push_back({static_cast<uint64_t>(rest_at), static_cast<uint64_t>(rest)});
+    if (!marker.empty()) plan.Table.Pieces.push_back(Piece::Literal(marker));
+  }
+  return plan;
+}
+
+}  // namespace repair

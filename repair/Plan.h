@@ -1,0 +1,70 @@
+// The mends of one table, made from the inspection's diagnosis and the
+// file's own bytes: each only where those bytes leave no doubt what is
+// right. doc/repair.md describes every mend and every refusal.
+
+#ifndef ZENTROVA_REPAIR_PLAN_H_
+#define ZENTROVA_REPAIR_PLAN_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "inspect/Inspect.h"
+#include "platform/Env.h"
+#include "repair/MendedTable.h"
+
+namespace repair {
+
+// What to do with records whose flag is neither ' ' nor '*'.
+enum class OddFlags { kRefuse, kLive, kDeleted };
+
+struct PlanOptions {
+  bool EndMarker = false;  // give a table without an end marker one
+  int CodePage = 0;        // set the language driver to this code page's; 0: leave it
+  OddFlags Odd = OddFlags::kRefuse;
+};
+
+// One change: what it mends, where, and the bytes before and after. A
+// change that inserts has Old empty; one that cuts off has New empty.
+struct Mend {
+  std::string What;     // the inspection's name of the warning it mends, e.g. "record-count"
+  uint64_t Offset = 0;  // in the original file
+  std::string Old;
+  std::string New;
+  std::string Text;  // the mend in a few words for people
+};
+
+// A problem the repair does not mend, and why.
+struct Problem {
+  std::string What;    // e.g. "odd-flags"
+  std::string Reason;  // in a few words for people
+};
+
+struct Plan {
+  std::vector<Mend> Mends;
+  // Problems that stop the repair: nothing is written while there is one.
+  std::vector<Problem> Refusals;
+  // Problems the mends leave as they are, which do not stop them.
+  std::vector<Problem> Left;
+  MendedTable Table;  // the mended table; meaningful when Writes()
+
+  bool Writes() const { return Refusals.empty() && !Mends.empty(); }
+};
+
+// The language driver byte that declares code_page, 0 when the inspection
+// knows none. Where several do, the table class's own for 866 and else the
+// lowest.
+uint8_t DriverOf(int code_page);
+
+// Makes the plan for the table at path, open as file, that report
+// describes (InspectTable's diagnosis of it, which must have read its
+// header). Reads the file where the mends need its bytes. Throws
+// std::system_error when the file cannot be read, std::runtime_error when
+// it is no longer what report describes.
+Plan MakePlan(platform::File& file, const std::filesystem::path& path, const inspect::TableReport& report,
+              const PlanOptions& options);
+
+}  // namespace repair
+
+#endif  // ZENTROVA_REPAIR_PLAN_H_

@@ -1,0 +1,91 @@
+#include "repair/RepairCli.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "platform/Process.h"
+#include "repair/OutcomeReport.h"
+#include "repair/RepairTable.h"
+
+namespace repair {
+namespace {
+
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+// Writes text to standard output; false when it could not be written.
+bool Put(const std::string& text) { return std::fwrite(text.data(), 1, text.size(), stdout) == text.size(); }
+
+}  // namespace
+
+int RunRepair(const std::vector<std::string>& args) {
+  CLI::App app{
+      "Mends what zentrova-inspect finds in each table where the file's own bytes say what is right, and refuses "
+      "the rest. Without --in-place or --output it writes nothing. Exit status bits: 1 mended (or would be), 4 "
+      "problems left, 8 a table or output that could not be read or written, 16 usage error.",
+      "zentrova-repair"};
+  RepairOptions options;
+  bool dry_run = false;
+  bool json = false;
+  bool in_place = false;
+  std::string output;
+  std::string backup = ".bak";
+  std::string odd;
+  std::vector<std::string> tables;
+  app.set_version_flag("--version", std::string("zentrova-repair ") + ZENTROVA_VERSION);
+  app.add_flag("--dry-run", dry_run, "Print the mends and write nothing");
+  app.add_flag("--json", json, "One JSON object per table per line");
+  auto* in_place_flag =
+      app.add_flag("--in-place", in_place, "Replace each table by its mended table, kept as a backup");
+  app.add_option("--output", output, "Write the mended table to this new file")->excludes(in_place_flag);
+  app.add_flag("--force", options.Force, "With --output: replace a normal file of that name");
+  app.add_option("--backup", backup, "With --in-place: the backup's suffix (default .bak)");
+  app.add_flag("--end-marker", options.Plan.EndMarker, "Give a table without an end marker one");
+  app.add_option("--code-page", options.Plan.CodePage, "Declare this code page in the language driver byte")
+      ->check([](const std::string& value) {
+        int code_page = 0;
+        return CLI::detail::lexical_cast(value, code_page) && DriverOf(code_page) != 0
+                   ? std::string()
+                   : "no language driver declares code page " + value;
+      });
+  app.add_option("--odd-flags", odd, "Records flagged neither ' ' nor '*' are live or deleted")
+      ->check(CLI::IsMember({"live", "deleted"}));
+  app.add_option("TABLE", tables, "A table to repair")->required();
+
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+    if (!output.empty() && tables.size() > 1) throw CLI::ValidationError("--output", "takes one table only");
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? 0 : kUsage;
+  }
+  options.Plan.Odd = odd == "live" ? OddFlags::kLive : odd == "deleted" ? OddFlags::kDeleted : OddFlags::kRefuse;
+  options.BackupSuffix = platform::FileName(PathOf(backup));
+  options.Output = platform::FileName(PathOf(output));
+  options.Mode = dry_run           ? WriteMode::kDryRun
+                 : in_place        ? WriteMode::kInPlace
+                 : !output.empty() ? WriteMode::kOutput
+                                   : WriteMode::kDryRun;
+
+  int status = 0;
+  bool written = true;
+  for (const std::string& table : tables) {
+    const Outcome outcome = RepairTable(platform::NativeFileSystem(), PathOf(table), options);
+    status |= outcome.Status;
+    written = Put(json ? OutcomeJson(table, outcome) : OutcomeText(table, outcome)) && written;
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !written) {
+    std::fprintf(stderr, "zentrova-repair: the report could not be written: %s\n", std::strerror(errno));
+    status |= kOperational;
+  }
+  return status;
+}
+
+}  // namespace repair

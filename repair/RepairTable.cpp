@@ -1,0 +1,70 @@
+#include "repair/RepairTable.h"
+
+#include <exception>
+#include <memory>
+
+#include "inspect/Findings.h"
+#include "inspect/Names.h"
+#include "platform/Process.h"
+
+namespace repair {
+namespace {
+
+// The diagnosis's refusals that leave nothing to read.
+bool Unreadable(inspect::Refusal refusal) {
+  return refusal == inspect::Refusal::kMissing || refusal == inspect::Refusal::kDirectory ||
+         refusal == inspect::Refusal::kNotNormalFile || refusal == inspect::Refusal::kUnreadable;
+}
+
+void Write(platform::FileSystem& fs, const std::filesystem::path& path, const RepairOptions& options,
+           Outcome& outcome) {
+  const std::wstring table = platform::FileName(path);
+  outcome.Result = options.Mode == WriteMode::kInPlace
+                       ? WriteInPlace(fs, outcome.Mends.Table, table, options.BackupSuffix)
+                       : WriteToOutput(fs, outcome.Mends.Table, table, options.Output, options.Force);
+  if (outcome.Result.Refused != WriteRefusal::kNone) {
+    outcome.Error = RefusalText(outcome.Result.Refused);
+    return;
+  }
+  outcome.Written = true;
+  outcome.After = inspect::InspectTable(std::filesystem::path(outcome.Result.Result));
+}
+
+// A table without an end marker is legal: the repair counts its absence
+// as no problem.
+bool ProblemsLeft(const inspect::TableReport& report) {
+  std::vector<std::string_view> warnings = inspect::TableWarnings(report);
+  std::erase(warnings, "end-marker-missing");
+  return report.Refused != inspect::Refusal::kNone || !warnings.empty();
+}
+
+}  // namespace
+
+Outcome RepairTable(platform::FileSystem& fs, const std::filesystem::path& path, const RepairOptions& options) {
+  Outcome outcome;
+  outcome.Before = inspect::InspectTable(path);
+  if (Unreadable(outcome.Before.Refused)) {
+    outcome.Error = std::string(inspect::RefusalText(outcome.Before.Refused));
+    if (!outcome.Before.Detail.empty()) outcome.Error += ": " + outcome.Before.Detail;
+    outcome.Status = kOperational;
+    return outcome;
+  }
+  try {
+    const std::unique_ptr<platform::File> file =
+        platform::CurrentEnv().Open(platform::FileName(path), platform::OpenMode::kReadOnly);
+    outcome.Mends = MakePlan(*file, path, outcome.Before, options.Plan);
+    file->Close();
+    if (outcome.Mends.Writes() && options.Mode != WriteMode::kDryRun) Write(fs, path, options, outcome);
+  } catch (const std::exception& e) {
+    outcome.Error = e.what();
+  }
+
+  const Plan& plan = outcome.Mends;
+  if (!outcome.Error.empty()) outcome.Status |= kOperational;
+  if (plan.Writes() && outcome.Error.empty()) outcome.Status |= kMended;
+  const bool left = outcome.Written ? ProblemsLeft(outcome.After) : !plan.Refusals.empty() || !plan.Left.empty();
+  if (left) outcome.Status |= kLeft;
+  return outcome;
+}
+
+}  // namespace repair

@@ -1,0 +1,179 @@
+// zentrova-repair run as a program: its exit status bits over several
+// tables, the usage errors, a dry run that writes nothing, and its JSON
+// lines.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "repair/WriterFixtures.h"
+#include "testing/RunProgram.h"
+#include "testing/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing_support::BuildTable;
+using testing_support::Bytes;
+using testing_support::Names;
+using testing_support::ProgramResult;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+ProgramResult Repair(const std::vector<std::string>& args) {
+  return testing_support::RunProgram(ZENTROVA_REPAIR_EXE, args);
+}
+
+const Bytes kSound = BuildTable({{{"NAME", 'C', 10}}, {" Ann       ", " Bob       "}});
+const Bytes kCut = kSound.substr(0, kSound.size() - 4);
+const Bytes kOdd = BuildTable({{{"NAME", 'C', 10}}, {"?Ann       "}});
+
+class RepairProgramTest : public ::testing::Test {
+ protected:
+  RepairProgramTest() {
+    WriteFile(sound(), kSound);
+    WriteFile(cut(), kCut);
+    WriteFile(odd(), kOdd);
+  }
+
+  std::string sound() const { return (dir_ / "sound.dbf").string(); }
+  std::string cut() const { return (dir_ / "cut.dbf").string(); }
+  std::string odd() const { return (dir_ / "odd.dbf").string(); }
+  std::string missing() const { return (dir_ / "missing.dbf").string(); }
+
+  // Every file as it was, and nothing more.
+  void ExpectUntouched(const std::string& name) const {
+    EXPECT_EQ(kSound, ReadFile(sound())) << name;
+    EXPECT_EQ(kCut, ReadFile(cut())) << name;
+    EXPECT_EQ(kOdd, ReadFile(odd())) << name;
+    EXPECT_EQ((std::set<std::string>{"sound.dbf", "cut.dbf", "odd.dbf"}), Names(dir_.path())) << name;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(RepairProgramTest, StatusBitsAddUpOverTheTables) {
+  struct Run {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+  };
+  const Run runs[] = {
+      {"nothing to mend", {sound()}, 0},
+      {"a mend", {cut()}, 1},
+      {"a problem left", {odd()}, 4},
+      {"a table that cannot be read", {missing()}, 8},
+      {"a mend and a problem left", {sound(), cut(), odd()}, 5},
+      {"all of them", {missing(), odd(), cut(), sound()}, 13},
+      {"the odd flags mended as asked", {"--odd-flags=deleted", odd()}, 1},
+      {"an end marker asked for a table that has one", {"--end-marker", sound()}, 0},
+      {"a code page the table declares already", {"--code-page", "866", sound()}, 0},
+      {"a code page it does not", {"--code-page", "1251", sound()}, 1},
+      {"an explicit dry run", {"--dry-run", cut()}, 1},
+      {"a dry run in place", {"--dry-run", "--in-place", cut()}, 1},
+      {"usage: no table", {}, 16},
+      {"usage: an unknown option", {"--mend-everything", cut()}, 16},
+      {"usage: in place and to an output", {"--in-place", "--output", (dir_ / "new.dbf").string(), cut()}, 16},
+      {"usage: an output for two tables", {"--output", (dir_ / "new.dbf").string(), cut(), odd()}, 16},
+      {"usage: odd flags of no kind", {"--odd-flags=maybe", odd()}, 16},
+      {"usage: a code page without a language driver", {"--code-page", "65001", cut()}, 16},
+      {"usage: a code page that is no number", {"--code-page", "cyrillic", cut()}, 16},
+  };
+  for (const Run& run : runs) {
+    const ProgramResult result = Repair(run.args);
+    EXPECT_EQ(run.status, result.exit_code) << run.name << ": " << result.standard_error;
+    if (run.status == 16) {
+      EXPECT_NE("", result.standard_error) << run.name;
+    }
+    ExpectUntouched(run.name);
+  }
+}
+
+TEST_F(RepairProgramTest, TheDryRunShowsEachMend) {
+  const ProgramResult result = Repair({cut()});
+  EXPECT_EQ(1, result.exit_code);
+  EXPECT_EQ(cut() + "\n" +
+                "  would mend record-count at 4: 02 00 00 00 -> 01 00 00 00 (the header counts 2 records, the file "
+                "holds 1 whole ones)\n"
+                "  would mend stray-bytes at 76: 20 42 6F 62 20 20 20 20 -> 1A (8 bytes after the last whole record go "
+                "to the side "
+                "file, one end marker in their place)\n"
+                "  would cut 8 bytes at 76 to the side file\n"
+                "  dry run: nothing written\n"
+                "  before: zentrova: 1, warnings: record-count, stray-bytes, end-marker-missing\n\n",
+            result.standard_output);
+  ExpectUntouched("the dry run");
+}
+
+TEST_F(RepairProgramTest, JsonLinesOfEachTable) {
+  const std::string output = (dir_ / "new.dbf").string();
+  const ProgramResult result = Repair({"--json", "--output", output, cut()});
+  ASSERT_EQ(1, result.exit_code) << result.standard_error;
+  const json j = json::parse(result.standard_output);
+  EXPECT_EQ(cut(), j["path"]);
+  EXPECT_EQ(1, j["status"]);
+  EXPECT_EQ("record-count", j["mends"][0]["what"]);
+  EXPECT_EQ(4, j["mends"][0]["offset"]);
+  EXPECT_EQ("02 00 00 00", j["mends"][0]["old"]);
+  EXPECT_EQ("01 00 00 00", j["mends"][0]["new"]);
+  EXPECT_EQ((json{{"offset", 76}, {"length", 8}}), j["cuts"][0]);
+  EXPECT_EQ(output, j["written"]["result"]);
+  EXPECT_EQ(output + ".cut", j["written"]["cut"]);
+  EXPECT_EQ(nullptr, j["written"]["backup"]);
+  EXPECT_EQ((json{"record-count", "stray-bytes", "end-marker-missing"}), j["before"]["warnings"]);
+  EXPECT_EQ(json::array(), j["after"]["warnings"]);
+  EXPECT_EQ(kCut, ReadFile(cut()));
+
+  const ProgramResult two = Repair({"--json", odd(), missing()});
+  EXPECT_EQ(12, two.exit_code);
+  std::istringstream lines(two.standard_output);
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ("odd-flags", json::parse(line)["refusals"][0]["what"]);
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ("missing", json::parse(line)["error"]);
+}
+
+TEST_F(RepairProgramTest, AnOutputThatExistsIsReplacedOnlyWhenForced) {
+  const std::string output = (dir_ / "new.dbf").string();
+  WriteFile(output, "old");
+  EXPECT_EQ(8, Repair({"--output", output, cut()}).exit_code);
+  EXPECT_EQ("old", ReadFile(output));
+  EXPECT_EQ(1, Repair({"--force", "--output", output, cut()}).exit_code);
+  EXPECT_EQ(BuildTable({{{"NAME", 'C', 10}}, {" Ann       "}}), ReadFile(output));
+}
+
+#ifndef _WIN32
+TEST_F(RepairProgramTest, AFolderWithoutWritePermissionIsAnOperationalErrorAndChangesNothing) {
+  if (::geteuid() != 0 || !fs::exists("/usr/sbin/runuser")) GTEST_SKIP() << "needs root and runuser to become nobody";
+  // nobody may read the tables and the folder, and write to neither.
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  const ProgramResult result = testing_support::RunProgram(
+      "/usr/sbin/runuser", {"-u", "nobody", "--", ZENTROVA_REPAIR_EXE, "--in-place", cut()});
+  // 4 as well: to nobody the table is read-only, which the checker holds
+  // against it.
+  EXPECT_EQ(8 | 4, result.exit_code) << result.standard_output << result.standard_error;
+  EXPECT_NE(std::string::npos, result.standard_output.find("! left as it is read-only")) << result.standard_output;
+  EXPECT_NE(std::string::npos, result.standard_output.find("! error: ")) << result.standard_output;
+  EXPECT_NE(std::string::npos, result.standard_output.find("ermission denied")) << result.standard_output;
+  ExpectUntouched("a folder nobody may not write to");
+}
+
+TEST_F(RepairProgramTest, AReportThatCannotBeWrittenIsAnOperationalError) {
+  const ProgramResult result =
+      testing_support::RunProgram("/bin/sh", {"-c", std::string(ZENTROVA_REPAIR_EXE) + " " + cut() + " >/dev/full"});
+  EXPECT_EQ(1 | 8, result.exit_code);
+  EXPECT_NE(std::string::npos, result.standard_error.find("the report could not be written")) << result.standard_error;
+}
+#endif
+
+}  // namespace

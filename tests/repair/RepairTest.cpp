@@ -1,0 +1,372 @@
+// The repair of damaged tables: each mend and some together, each result
+// checked by the checker program, inspected, and compared record by record
+// with what the original held; the tables it must refuse left as they
+// were; and a second repair of a mended table, which finds nothing to do.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "inspect/Findings.h"
+#include "inspect/Inspect.h"
+#include "platform/FileSystem.h"
+#include "repair/RepairTable.h"
+#include "repair/WriterFixtures.h"
+#include "testing/RunProgram.h"
+#include "testing/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using repair::Outcome;
+using repair::RepairOptions;
+using repair::WriteMode;
+using testing_support::BuildTable;
+using testing_support::Bytes;
+using testing_support::ColumnLayout;
+using testing_support::Fixed16At;
+using testing_support::Fixed32At;
+using testing_support::PutFixed16;
+using testing_support::ReadFile;
+using testing_support::TableLayout;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+const std::vector<ColumnLayout> kColumns = {{"NAME", 'C', 10}, {"AGE", 'N', 3}};
+const Bytes kAnn = " Ann        42";
+const Bytes kBob = "*Bob         7";
+const Bytes kCid = " Cid       100";
+constexpr size_t kHeader = 32 * 2 + 33;
+constexpr size_t kRecord = 14;
+
+Bytes Table(std::vector<Bytes> records, bool end_marker = true, int32_t count = -1) {
+  return BuildTable({kColumns, std::move(records), end_marker, count});
+}
+
+Bytes Sound() { return Table({kAnn, kBob, kCid}); }
+
+// The sound table's bytes cut to length.
+Bytes Cut(size_t length) { return Sound().substr(0, length); }
+
+Bytes WithByte(Bytes bytes, size_t offset, char byte) {
+  bytes.at(offset) = byte;
+  return bytes;
+}
+
+Bytes WithFixed16(Bytes bytes, size_t offset, int16_t value) {
+  PutFixed16(bytes, offset, value);
+  return bytes;
+}
+
+// The sound table written as a writer that forgets the terminator does:
+// the records right after the descriptors, the header's length counting
+// no terminator.
+Bytes WithoutTerminator(Bytes bytes) {
+  bytes.erase(kHeader - 1, 1);
+  PutFixed16(bytes, 8, static_cast<int16_t>(kHeader - 1));
+  return bytes;
+}
+
+repair::PlanOptions EndMarker() {
+  repair::PlanOptions options;
+  options.EndMarker = true;
+  return options;
+}
+
+repair::PlanOptions CodePage(int code_page) {
+  repair::PlanOptions options;
+  options.CodePage = code_page;
+  return options;
+}
+
+repair::PlanOptions Odd(repair::OddFlags odd) {
+  repair::PlanOptions options;
+  options.Odd = odd;
+  return options;
+}
+
+struct MendCase {
+  const char* name;
+  Bytes table;
+  repair::PlanOptions options;
+  std::vector<std::string> mends;  // the names of the mends, in order
+  std::vector<Bytes> records;      // the records of the result
+  Bytes cut = {};                  // the side file; "" for none
+  bool end_marker = true;          // the result ends in one
+  uint8_t driver = 0x65;           // the result's language driver
+};
+
+std::vector<MendCase> MendCases() {
+  const Bytes sound = Sound();
+  Bytes named = sound;
+  named.replace(32 + 32 + 4, 3, "\x01XY", 3);  // after AGE's zero byte
+  Bytes named_cut = named.substr(0, kHeader + kRecord + 5);
+  return {
+      {"cut inside a record: the count too large, no end marker",
+       Cut(kHeader + 2 * kRecord + 5),
+       {},
+       {"record-count", "stray-bytes"},
+       {kAnn, kBob},
+       kCid.substr(0, 5)},
+      {"cut at a record boundary: the count too large, legal without an end marker",
+       Cut(kHeader + 2 * kRecord),
+       {},
+       {"record-count"},
+       {kAnn, kBob},
+       "",
+       false},
+      {"cut at a record boundary, an end marker asked for",
+       Cut(kHeader + 2 * kRecord),
+       EndMarker(),
+       {"record-count", "end-marker-missing"},
+       {kAnn, kBob}},
+      {"the count too small after appends",
+       Table({kAnn, kBob, kCid}, true, 1),
+       {},
+       {"record-count"},
+       {kAnn, kBob, kCid}},
+      {"the end marker misplaced: the count one too many",
+       Table({kAnn, kBob}, true, 3),
+       {},
+       {"record-count"},
+       {kAnn, kBob}},
+      {"stray bytes after the end marker", sound + "tail", {}, {"stray-bytes"}, {kAnn, kBob, kCid}, "\x1Atail"},
+      {"stray bytes without an end marker", Table({kAnn, kBob}, false) + "xy", {}, {"stray-bytes"}, {kAnn, kBob}, "xy"},
+      {"no end marker, one asked for", Table({kAnn}, false), EndMarker(), {"end-marker-missing"}, {kAnn}},
+      {"the header length too large", WithFixed16(sound, 8, kHeader + 2), {}, {"header-length"}, {kAnn, kBob, kCid}},
+      {"the record length without the flag",
+       WithFixed16(sound, 10, kRecord - 1),
+       {},
+       {"record-length"},
+       {kAnn, kBob, kCid}},
+      {"the header length wrong in a table cut at a record boundary",
+       WithFixed16(Cut(kHeader + kRecord), 8, kHeader - 1),
+       {},
+       {"record-count", "header-length"},
+       {kAnn},
+       "",
+       false},
+      {"no terminator: the descriptors run into the records",
+       WithoutTerminator(sound),
+       {},
+       {"header-length", "no-terminator"},
+       {kAnn, kBob, kCid}},
+      {"bytes after a column name's zero byte", named, {}, {"bytes-after-name"}, {kAnn, kBob, kCid}},
+      {"bytes after a name in a cut table",
+       named_cut,
+       {},
+       {"record-count", "bytes-after-name", "stray-bytes"},
+       {kAnn},
+       kBob.substr(0, 5)},
+      {"the language driver of code page 1251",
+       sound,
+       CodePage(1251),
+       {"language-driver"},
+       {kAnn, kBob, kCid},
+       "",
+       true,
+       0xC9},
+      {"the language driver of code page 437, the table cut",
+       Cut(kHeader + kRecord + 1),
+       CodePage(437),
+       {"record-count", "language-driver", "stray-bytes"},
+       {kAnn},
+       kBob.substr(0, 1),
+       true,
+       0x01},
+      {"odd flags taken as live",
+       Table({kAnn, WithByte(kBob, 0, '?')}),
+       Odd(repair::OddFlags::kLive),
+       {"odd-flags"},
+       {kAnn, WithByte(kBob, 0, ' ')}},
+      {"odd flags taken as deleted, the table cut",
+       Table({WithByte(kAnn, 0, 0), kBob}, false, 5),
+       Odd(repair::OddFlags::kDeleted),
+       {"record-count", "odd-flags"},
+       {WithByte(kAnn, 0, '*'), kBob},
+       "",
+       false},
+  };
+}
+
+struct RefusalCase {
+  const char* name;
+  Bytes table;
+  std::string refusal;  // the name of the first refusal
+  repair::PlanOptions options = {};
+};
+
+std::vector<RefusalCase> RefusalCases() {
+  const Bytes sound = Sound();
+  std::vector<ColumnLayout> many(256, {"C", 'C', 1});
+  Bytes memo = WithByte(Cut(kHeader + kRecord), 0, '\x83');
+  return {
+      {"odd flags, not said what they are", Table({kAnn, WithByte(kBob, 0, 'X')}), "odd-flags"},
+      {"a bad cell", Table({kAnn, " Bob       4x2"}), "cells"},
+      {"a bad cell in a cut table", Table({" Ann       x42", kBob}, false, 3), "cells"},
+      {"a bad cell in an odd record taken as live", Table({kAnn, "?Bob       4x2"}), "cells",
+       Odd(repair::OddFlags::kLive)},
+      {"the memo file missing", memo, "memo-missing"},
+      {"more than 255 columns", BuildTable({many, {}}), "too-many-columns"},
+      {"shorter than a header", sound.substr(0, 20), "short"},
+      {"the header length wrong, the table cut inside a record",
+       WithFixed16(Cut(kHeader + kRecord + 3), 8, kHeader + 1), "layout"},
+      {"the record length wrong and no records: any length fits", WithFixed16(Table({}, false), 10, 9), "layout"},
+      {"the header's lengths fit the records, the descriptors' do not",
+       BuildTable({kColumns, {kAnn + "z", kBob + "z"}, true, 2, -1, 15}), "layout"},
+  };
+}
+
+// The checker program, copied into a folder of its own (it writes its flag
+// beside itself).
+class Checker {
+ public:
+  Checker() { fs::copy_file(ZENTROVA_EXE, program()); }
+
+  // What the checker writes for a copy of the table (a check stamps the
+  // date into the table).
+  Bytes Check(const Bytes& table) const {
+    WriteFile(dir_ / "t.dbf", table);
+    fs::remove(dir_ / "flag");
+    const auto result = testing_support::RunProgram(program(), {"check", (dir_ / "t.dbf").string()});
+    EXPECT_EQ(0, result.exit_code) << result.standard_error;
+    return fs::exists(dir_ / "flag") ? ReadFile(dir_ / "flag") : "(no flag)";
+  }
+
+ private:
+  fs::path program() const { return dir_ / fs::path(ZENTROVA_EXE).filename().string(); }
+  TempDir dir_;
+};
+
+Outcome Repair(const fs::path& table, const repair::PlanOptions& plan, WriteMode mode, const fs::path& output = {}) {
+  RepairOptions options;
+  options.Plan = plan;
+  options.Mode = mode;
+  options.Output = testing_support::Wide(output);
+  return repair::RepairTable(platform::NativeFileSystem(), table, options);
+}
+
+std::vector<std::string> MendNames(const Outcome& outcome) {
+  std::vector<std::string> names;
+  for (const repair::Mend& m : outcome.Mends.Mends) names.push_back(m.What);
+  return names;
+}
+
+TEST(RepairTest, EachDamageIsMended) {
+  const Checker checker;
+  for (const MendCase& c : MendCases()) {
+    TempDir dir;
+    WriteFile(dir / "t.dbf", c.table);
+    const Outcome outcome = Repair(dir / "t.dbf", c.options, WriteMode::kOutput, dir / "m.dbf");
+    ASSERT_EQ("", outcome.Error) << c.name;
+    EXPECT_EQ(repair::kMended, outcome.Status) << c.name;
+    EXPECT_EQ(c.mends, MendNames(outcome)) << c.name;
+    ASSERT_TRUE(outcome.Written) << c.name;
+    EXPECT_EQ(c.table, ReadFile(dir / "t.dbf")) << c.name << ": the original untouched";
+
+    const Bytes mended = ReadFile(dir / "m.dbf");
+    const auto start = static_cast<size_t>(Fixed16At(mended, 8));
+    const auto length = static_cast<size_t>(Fixed16At(mended, 10));
+    EXPECT_EQ(kHeader, start) << c.name;
+    EXPECT_EQ(kRecord, length) << c.name;
+    EXPECT_EQ(static_cast<int32_t>(c.records.size()), Fixed32At(mended, 4)) << c.name;
+    EXPECT_EQ(c.driver, static_cast<uint8_t>(mended[29])) << c.name;
+    const Bytes sound = Sound();
+    for (const auto& [from, to] : {std::pair<size_t, size_t>{0, 4}, {8, 29}, {30, kHeader}}) {
+      EXPECT_EQ(sound.substr(from, to - from), mended.substr(from, to - from))
+          << c.name << ": the header and descriptors otherwise as the sound table's, bytes " << from << " to " << to;
+    }
+    ASSERT_EQ(start + c.records.size() * length + (c.end_marker ? 1 : 0), mended.size()) << c.name;
+    for (size_t r = 0; r < c.records.size(); ++r) {
+      EXPECT_EQ(c.records[r], mended.substr(start + r * length, length)) << c.name << ": record " << r + 1;
+    }
+    if (c.end_marker) {
+      EXPECT_EQ(0x1A, mended.back()) << c.name;
+    }
+    EXPECT_EQ(c.cut, fs::exists(dir / "m.dbf.cut") ? ReadFile(dir / "m.dbf.cut") : "") << c.name;
+
+    EXPECT_EQ("1", checker.Check(mended)) << c.name;
+    std::vector<std::string_view> left = inspect::TableWarnings(outcome.After);
+    if (!c.end_marker) std::erase(left, "end-marker-missing");
+    EXPECT_TRUE(left.empty()) << c.name << ": " << left.front();
+
+    const Outcome again = Repair(dir / "m.dbf", c.options, WriteMode::kInPlace);
+    EXPECT_EQ(0, again.Status) << c.name << ": a second repair";
+    EXPECT_FALSE(again.Written) << c.name;
+    EXPECT_EQ(mended, ReadFile(dir / "m.dbf")) << c.name;
+  }
+}
+
+TEST(RepairTest, InPlaceKeepsTheOriginalAsTheBackup) {
+  TempDir dir;
+  const Bytes cut = Cut(kHeader + 2 * kRecord + 5);
+  WriteFile(dir / "t.dbf", cut);
+  const Outcome outcome = Repair(dir / "t.dbf", {}, WriteMode::kInPlace);
+  EXPECT_EQ(repair::kMended, outcome.Status) << outcome.Error;
+  EXPECT_EQ(cut, ReadFile(dir / "t.dbf.bak"));
+  EXPECT_EQ(Table({kAnn, kBob}), ReadFile(dir / "t.dbf"));
+  EXPECT_EQ(kCid.substr(0, 5), ReadFile(dir / "t.dbf.cut"));
+  EXPECT_EQ((std::set<std::string>{"t.dbf", "t.dbf.bak", "t.dbf.cut"}), testing_support::Names(dir.path()));
+}
+
+TEST(RepairTest, WhatCannotBeMendedIsLeftAsItWas) {
+  for (const RefusalCase& c : RefusalCases()) {
+    TempDir dir;
+    WriteFile(dir / "t.dbf", c.table);
+    for (const WriteMode mode : {WriteMode::kDryRun, WriteMode::kInPlace}) {
+      const Outcome outcome = Repair(dir / "t.dbf", c.options, mode);
+      EXPECT_EQ("", outcome.Error) << c.name;
+      EXPECT_EQ(repair::kLeft, outcome.Status) << c.name;
+      ASSERT_FALSE(outcome.Mends.Refusals.empty()) << c.name;
+      EXPECT_EQ(c.refusal, outcome.Mends.Refusals[0].What) << c.name << ": " << outcome.Mends.Refusals[0].Reason;
+      EXPECT_FALSE(outcome.Written) << c.name;
+      EXPECT_EQ(c.table, ReadFile(dir / "t.dbf")) << c.name;
+      EXPECT_EQ(std::set<std::string>{"t.dbf"}, testing_support::Names(dir.path())) << c.name;
+    }
+  }
+}
+
+TEST(RepairTest, RecordsOfTheFlagAloneGetNoEndMarker) {
+  // Each byte after the header is a record: an end marker would be one more.
+  TempDir dir;
+  WriteFile(dir / "t.dbf", BuildTable({{{"EMPTY", 'C', 0}}, {" ", "*"}, false, 7}));
+  const Outcome outcome = Repair(dir / "t.dbf", EndMarker(), WriteMode::kOutput, dir / "m.dbf");
+  EXPECT_EQ(repair::kMended | repair::kLeft, outcome.Status) << outcome.Error;
+  EXPECT_EQ(BuildTable({{{"EMPTY", 'C', 0}}, {" ", "*"}, false}), ReadFile(dir / "m.dbf"));
+  EXPECT_EQ((std::vector<std::string_view>{"end-marker-missing", "column"}), inspect::TableWarnings(outcome.After));
+  EXPECT_EQ(repair::kLeft, Repair(dir / "m.dbf", EndMarker(), WriteMode::kDryRun).Status);
+}
+
+TEST(RepairTest, TheLayoutRefusalNamesTheReadingsThatFit) {
+  TempDir dir;
+  WriteFile(dir / "t.dbf", WithFixed16(Table({}, false), 10, 9));
+  const Outcome outcome = Repair(dir / "t.dbf", {}, WriteMode::kDryRun);
+  ASSERT_EQ(1u, outcome.Mends.Refusals.size());
+  EXPECT_EQ(
+      "more than one reading of the header and the descriptors fits the file: 2 columns, records of 14 bytes "
+      "from 97; 2 columns, records of 9 bytes from 97",
+      outcome.Mends.Refusals[0].Reason);
+}
+
+TEST(RepairTest, ATableThatCannotBeReadIsAnOperationalError) {
+  TempDir dir;
+  const Outcome missing = Repair(dir / "none.dbf", {}, WriteMode::kInPlace);
+  EXPECT_EQ(repair::kOperational, missing.Status);
+  EXPECT_EQ("missing", missing.Error);
+  const Outcome folder = Repair(dir.path(), {}, WriteMode::kInPlace);
+  EXPECT_EQ(repair::kOperational, folder.Status);
+}
+
+TEST(RepairTest, AWritingRefusalIsAnOperationalError) {
+  TempDir dir;
+  WriteFile(dir / "t.dbf", Cut(kHeader + kRecord));
+  WriteFile(dir / "t.dbf.bak", "taken");
+  const Outcome outcome = Repair(dir / "t.dbf", {}, WriteMode::kInPlace);
+  EXPECT_EQ(repair::kOperational, outcome.Status);
+  EXPECT_EQ(repair::RefusalText(repair::WriteRefusal::kBackupTaken), outcome.Error);
+  EXPECT_EQ(Cut(kHeader + kRecord), ReadFile(dir / "t.dbf"));
+}
+
+}  // namespace
