@@ -20,7 +20,7 @@
 
 namespace platform {
 
-enum class FileKind {
+enum class EntryKind {
   kMissing,    // nothing has that name
   kFile,       // a normal file
   kDirectory,  // a directory
@@ -32,7 +32,7 @@ enum class FileKind {
 // equal when they name the same file with the same length and the same
 // time of its last change.
 struct FileStamp {
-  FileKind Kind = FileKind::kMissing;
+  EntryKind Kind = EntryKind::kMissing;
   uint64_t Volume = 0;   // the device (Linux) or volume serial number (Windows)
   uint64_t Index = 0;    // the inode (Linux) or file index (Windows) on it
   uint64_t Size = 0;     // bytes

@@ -12,7 +12,7 @@
 namespace repair {
 namespace {
 
-using platform::FileKind;
+using platform::EntryKind;
 using platform::FileStamp;
 
 // The most bytes of the original held in memory at once.
@@ -32,7 +32,7 @@ class Original {
         // A pipe cannot be read at an offset.
         header_(IsFile() ? Header() : std::string()) {}
 
-  bool IsFile() const { return stamp_.Kind == FileKind::kFile; }
+  bool IsFile() const { return stamp_.Kind == EntryKind::kFile; }
 
   // True when it is the file the mends were made from.
   bool AsMended(const MendedTable& mended) const {
@@ -166,15 +166,15 @@ WriteResult Refuse(WriteResult result, WriteRefusal refusal) {
 // original.
 WriteRefusal InTheWay(const FileStamp& there, const FileStamp& original, bool force, WriteRefusal taken) {
   switch (there.Kind) {
-    case FileKind::kMissing:
+    case EntryKind::kMissing:
       return WriteRefusal::kNone;
-    case FileKind::kFile:
+    case EntryKind::kFile:
       if (there.SameFile(original)) return WriteRefusal::kOutputIsTable;
       return force ? WriteRefusal::kNone : taken;
-    case FileKind::kLink:
+    case EntryKind::kLink:
       return taken == WriteRefusal::kOutputExists ? WriteRefusal::kOutputIsLink : taken;
-    case FileKind::kDirectory:
-    case FileKind::kOther:
+    case EntryKind::kDirectory:
+    case EntryKind::kOther:
       break;
   }
   return taken == WriteRefusal::kOutputExists ? WriteRefusal::kOutputNotAFile : taken;
@@ -248,12 +248,12 @@ WriteResult WriteToOutput(platform::FileSystem& fs, const MendedTable& mended, c
 
   CreatedFiles created(fs);
   std::vector<Staged> staged;
-  Written written = Stage(fs, output, there.Kind == FileKind::kFile, mended.Pieces, original, created, staged);
+  Written written = Stage(fs, output, there.Kind == EntryKind::kFile, mended.Pieces, original, created, staged);
   if (written == Written::kNameTaken) return Refuse(result, WriteRefusal::kOutputExists);
   if (written == Written::kOriginalShort) return Refuse(result, WriteRefusal::kTableChanged);
   if (!result.CutFile.empty()) {
     written =
-        Stage(fs, result.CutFile, cut_there.Kind == FileKind::kFile, CutPieces(mended), original, created, staged);
+        Stage(fs, result.CutFile, cut_there.Kind == EntryKind::kFile, CutPieces(mended), original, created, staged);
     if (written == Written::kNameTaken) return Refuse(result, WriteRefusal::kCutTaken);
     if (written == Written::kOriginalShort) return Refuse(result, WriteRefusal::kTableChanged);
   }
@@ -278,12 +278,12 @@ WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, co
   if (!mended.Cuts.empty()) result.CutFile = table + kCutSuffix;
 
   const FileStamp named = fs.StampOf(table);
-  if (named.Kind == FileKind::kLink) return Refuse(result, WriteRefusal::kTableIsLink);
-  if (named.Kind != FileKind::kFile && named.Kind != FileKind::kMissing) {
+  if (named.Kind == EntryKind::kLink) return Refuse(result, WriteRefusal::kTableIsLink);
+  if (named.Kind != EntryKind::kFile && named.Kind != EntryKind::kMissing) {
     return Refuse(result, WriteRefusal::kTableNotAFile);
   }
-  if (fs.StampOf(result.Backup).Kind != FileKind::kMissing) return Refuse(result, WriteRefusal::kBackupTaken);
-  if (!result.CutFile.empty() && fs.StampOf(result.CutFile).Kind != FileKind::kMissing) {
+  if (fs.StampOf(result.Backup).Kind != EntryKind::kMissing) return Refuse(result, WriteRefusal::kBackupTaken);
+  if (!result.CutFile.empty() && fs.StampOf(result.CutFile).Kind != EntryKind::kMissing) {
     return Refuse(result, WriteRefusal::kCutTaken);
   }
   Original original(fs, table, true);

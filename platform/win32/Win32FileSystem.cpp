@@ -36,13 +36,13 @@ void CheckName(const std::wstring& path, const char* what) {
 FileStamp StampOfHandle(HANDLE handle, const std::wstring& path) {
   BY_HANDLE_FILE_INFORMATION info;
   if (::GetFileInformationByHandle(handle, &info) == 0) ThrowError("cannot query", path);
-  FileKind kind = FileKind::kFile;
+  EntryKind kind = EntryKind::kFile;
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    kind = FileKind::kLink;
+    kind = EntryKind::kLink;
   } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    kind = FileKind::kDirectory;
+    kind = EntryKind::kDirectory;
   } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) {
-    kind = FileKind::kOther;
+    kind = EntryKind::kOther;
   }
   const auto high_low = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
   return FileStamp{
