@@ -42,6 +42,8 @@ Cell CheckNumber(const uint8_t* cell, int width) {
       digits = true;
     } else if (c == '.' && !point) {
       point = true;
+    } else if (c == kBlank && digits && AllAre(cell, i, width, kBlank)) {
+      return Cell::kLeftAligned;
     } else {
       return Cell::kBad;
     }
@@ -119,6 +121,9 @@ void Keep(std::vector<CellSample>& samples, int64_t record, const uint8_t* cell,
 void Note(CellTally& tally, Cell verdict, int64_t record, const uint8_t* cell, int width) {
   if (verdict == Cell::kOverflow) {
     ++tally.Overflow;
+  } else if (verdict == Cell::kLeftAligned) {
+    ++tally.LeftAligned;
+    Keep(tally.FirstLeftAligned, record, cell, width);
   } else {
     ++tally.Bad;
     Keep(tally.FirstBad, record, cell, width);

@@ -44,7 +44,10 @@ TEST(InspectCellsTest, EachTypesValidAndBadForms) {
       {"a blank number", 'N', "     ", Cell::kValid},
       {"a float", 'F', "  1.500", Cell::kValid},
       {"letters in a number", 'N', "x7?", Cell::kBad},
-      {"a number followed by blanks", 'N', "42   ", Cell::kBad},
+      {"a number followed by blanks", 'N', "42   ", Cell::kLeftAligned},
+      {"a number between blanks", 'F', " -4.5  ", Cell::kLeftAligned},
+      {"a sign followed by blanks", 'N', "-   ", Cell::kBad},
+      {"a number, a blank and a letter", 'N', "42 x", Cell::kBad},
       {"a blank inside a number", 'N', " 4 2", Cell::kBad},
       {"a blank after the sign", 'N', " - 2", Cell::kBad},
       {"two points", 'N', " 1.2.3", Cell::kBad},
@@ -207,8 +210,11 @@ TEST(InspectCellsTest, TalliesCountBadCellsAndKeepTheFirstThree) {
   EXPECT_EQ(7, t[0].FirstBad[0].Record);
   EXPECT_EQ(std::string("G\0y ", 4), t[0].FirstBad[0].Bytes);
 
-  EXPECT_EQ(5, t[1].Bad);
+  EXPECT_EQ(4, t[1].Bad);
   EXPECT_EQ(1, t[1].Overflow);
+  EXPECT_EQ(1, t[1].LeftAligned);
+  ASSERT_EQ(1u, t[1].FirstLeftAligned.size());
+  EXPECT_EQ(9, t[1].FirstLeftAligned[0].Record);
   ASSERT_EQ(3u, t[1].FirstBad.size());
   EXPECT_EQ(2, t[1].FirstBad[0].Record);
   EXPECT_EQ(" x7", t[1].FirstBad[0].Bytes);

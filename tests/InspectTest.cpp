@@ -88,6 +88,11 @@ TEST(InspectTest, EachFindingInBothReports) {
     const bool marked =
         std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("! "); });
     EXPECT_EQ(c.status != 0, marked) << c.name;
+    // Notes are marked apart, and only where there are some.
+    const bool noted =
+        std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("- "); });
+    EXPECT_EQ(c.header && !actual["notes"].empty(), noted) << c.name;
+    EXPECT_EQ(c.header, actual.contains("notes")) << c.name;
   }
 }
 
