@@ -63,6 +63,7 @@ Cell CheckDate(const uint8_t* cell, int width) {
   bool digits = true;
   for (int i = 0; i < kDateWidth; ++i) digits &= IsDigit(cell[i]);
   if (!digits) return AllAre(cell, 0, width, kBlank) ? Cell::kValid : Cell::kBad;
+  if (AllAre(cell, 0, width, '0')) return Cell::kZeroDate;
   const int year = Digit(cell[0]) * 1000 + Digit(cell[1]) * 100 + Digit(cell[2]) * 10 + Digit(cell[3]);
   const int month = Digit(cell[4]) * 10 + Digit(cell[5]);
   const int day = Digit(cell[6]) * 10 + Digit(cell[7]);
@@ -121,6 +122,8 @@ void Keep(std::vector<CellSample>& samples, int64_t record, const uint8_t* cell,
 void Note(CellTally& tally, Cell verdict, int64_t record, const uint8_t* cell, int width) {
   if (verdict == Cell::kOverflow) {
     ++tally.Overflow;
+  } else if (verdict == Cell::kZeroDate) {
+    ++tally.ZeroDate;
   } else if (verdict == Cell::kLeftAligned) {
     ++tally.LeftAligned;
     Keep(tally.FirstLeftAligned, record, cell, width);

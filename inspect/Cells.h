@@ -20,6 +20,7 @@ enum class Cell : uint8_t {
   kBad,
   kOverflow,     // N or F filled with '*': a number that did not fit, as some writers leave it
   kLeftAligned,  // N or F: a sound number followed by blanks, which common readers read as the number
+  kZeroDate,     // D: 00000000, an empty date as some writers leave it
 };
 
 // The verdict on one cell of width bytes in a column of type:
@@ -28,7 +29,8 @@ enum class Cell : uint8_t {
 //   Such a number followed by blanks is kLeftAligned; all '*' is
 //   kOverflow. The decimal count is not held against the point's position.
 // - D: all blanks, or YYYYMMDD of a real date, years 0001 to 9999 (so
-//   00000000 is bad); a width other than 8 holds only blanks.
+//   00000000, an empty date as some writers write it, is kZeroDate); a
+//   width other than 8 holds only blanks.
 // - L: one of YyNnTtFf? or a blank, then blanks.
 // - C: no zero byte and no byte of undefined.
 // - M: all blanks, or blanks then digits to the last byte.
@@ -65,6 +67,7 @@ struct CellTally {
   int64_t Bad = 0;
   std::vector<CellSample> FirstBad;  // the first kCellSamples bad cells
   int64_t Overflow = 0;              // cells of '*', not counted as bad
+  int64_t ZeroDate = 0;              // dates of 00000000, not counted as bad
   int64_t LeftAligned = 0;           // numbers followed by blanks, not counted as bad
   std::vector<CellSample> FirstLeftAligned;
   // M cells whose block number, not 0, lies outside the memo file; counted

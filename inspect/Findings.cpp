@@ -30,6 +30,10 @@ bool AnyLeftAligned(const TableReport& report) {
   return AnyColumn(report, [](const ColumnReport& c) { return c.Cells.LeftAligned > 0; });
 }
 
+bool AnyZeroDate(const TableReport& report) {
+  return AnyColumn(report, [](const ColumnReport& c) { return c.Cells.ZeroDate > 0; });
+}
+
 std::vector<std::string_view> TableWarnings(const TableReport& report) {
   std::vector<std::string_view> names;
   if (!report.HeaderRead) return names;
@@ -56,6 +60,7 @@ std::vector<std::string_view> TableNotes(const TableReport& report) {
   if (report.Marker == EndMarker::kMissing) names.push_back("end-marker-missing");
   if (AnyOverflow(report)) names.push_back("cells-overflow");
   if (AnyLeftAligned(report)) names.push_back("cells-left-aligned");
+  if (AnyZeroDate(report)) names.push_back("cells-zero-date");
   return names;
 }
 

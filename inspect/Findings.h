@@ -27,6 +27,7 @@ bool AnyBadCells(const TableReport& report);
 bool AnyOutsideMemo(const TableReport& report);
 bool AnyOverflow(const TableReport& report);
 bool AnyLeftAligned(const TableReport& report);
+bool AnyZeroDate(const TableReport& report);
 
 // A cell's bytes as both reports show them: printable ASCII as it is but
 // the backslash and the double quote, every other byte as \xNN.

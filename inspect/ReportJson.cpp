@@ -38,6 +38,7 @@ json CellsJson(const CellTally& t) {
   cells["bad"] = t.Bad;
   cells["first_bad"] = Samples(t.FirstBad);
   cells["overflow"] = t.Overflow;
+  cells["zero_date"] = t.ZeroDate;
   cells["left_aligned"] = t.LeftAligned;
   cells["first_left_aligned"] = Samples(t.FirstLeftAligned);
   cells["outside_memo"] = t.OutsideMemo;

@@ -135,7 +135,9 @@ void AddCells(const ColumnReport& c, Lines& out) {
   const CellTally& t = c.Cells;
   if (t.Bad > 0) out.Add(true, CellsText("bad cells", t.Bad, t.FirstBad));
   if (t.OutsideMemo > 0) out.Add(true, CellsText("blocks outside the memo file", t.OutsideMemo, t.FirstOutsideMemo));
-  if (t.Overflow > 0) out.Note("    cells of '*' (a number too wide for the column): " + N(t.Overflow));
+  if (t.Overflow > 0)
+    out.Note("    cells of '*' (an empty number, or one too wide, as some writers leave it): " + N(t.Overflow));
+  if (t.ZeroDate > 0) out.Note("    dates of 00000000 (an empty date, as some writers leave it): " + N(t.ZeroDate));
   if (t.LeftAligned > 0) out.Note(CellsText("numbers followed by blanks", t.LeftAligned, t.FirstLeftAligned));
 }
 

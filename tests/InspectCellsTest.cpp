@@ -77,7 +77,8 @@ TEST(InspectCellsTest, EachTypesValidAndBadForms) {
       {"31 April", 'D', "20240431", Cell::kBad},
       {"31 December", 'D', "99991231", Cell::kValid},
       {"the first day of year 1", 'D', "00010101", Cell::kValid},
-      {"all zeros", 'D', "00000000", Cell::kBad},
+      {"all zeros", 'D', "00000000", Cell::kZeroDate},
+      {"zeros but one", 'D', "00000001", Cell::kBad},
       {"year 0", 'D', "00000101", Cell::kBad},
       {"month 13", 'D', "20241301", Cell::kBad},
       {"month 0", 'D', "20240001", Cell::kBad},
@@ -190,9 +191,9 @@ TEST(InspectCellsTest, TalliesCountBadCellsAndKeepTheFirstThree) {
       std::string("*Cid ") + " x7" + "00000000" + "X",  // deleted: not checked
       std::string(" Dan ") + "***" + "        " + "?",
       std::string("?Eve ") + " x7" + "00000000" + "X",  // an odd flag: not a live record
-      std::string(" Fay ") + "1- " + "00000000" + " ",
+      std::string(" Fay ") + "1- " + "19990231" + " ",
       std::string(" G\0y ", 5) + "  7" + "        " + "F",
-      std::string(" Hal ") + "4 2" + "        " + "Y",
+      std::string(" Hal ") + "4 2" + "00000000" + "Y",
       std::string(" Ivy ") + "7  " + "20231231" + "n",
       std::string(" Jon ") + "  ." + "20230229" + "y",
   });
@@ -228,6 +229,7 @@ TEST(InspectCellsTest, TalliesCountBadCellsAndKeepTheFirstThree) {
   EXPECT_EQ("20241301", t[2].FirstBad[0].Bytes);
   EXPECT_EQ(6, t[2].FirstBad[1].Record);
   EXPECT_EQ(10, t[2].FirstBad[2].Record);
+  EXPECT_EQ(1, t[2].ZeroDate);
 
   EXPECT_EQ(1, t[3].Bad);
   ASSERT_EQ(1u, t[3].FirstBad.size());
