@@ -116,7 +116,7 @@ std::string Utf8(const std::wstring& text) {
     // A pair of UTF-16 surrogates is one character; a surrogate alone is
     // encoded as if it were a character, which no UTF-8 reader accepts.
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
-      const auto low = static_cast<uint32_t>(text[i + 1]);
+      const auto low = static_cast<uint32_t>(text[i + 1]);  // NOLINT(bugprone-signed-char-misuse)
       if (low >= 0xDC00 && low < 0xE000) {
         c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
         ++i;

@@ -152,8 +152,8 @@ std::vector<InspectCase> InspectCases() {
            "end_marker": {"state": "missing", "expected_at": 115, "found_at": null},
            "cells": {"checked": false, "not_checked_because": "no-records"}, "columns": []})",
        {"  zentrova: 1", "! records: header 2, file 0",
-        "! header length: 97, expected unknown, no terminator: the file ends at 32, where descriptor 1 or the "
-        "terminator belongs",
+        std::string("! header length: 97, expected unknown, no terminator: the file ends at 32, where ") +
+            "descriptor 1 or the terminator belongs",
         "  record length: 9, expected unknown: descriptors may be missing",
         "- end marker: missing, expected at 115 (a table may end without one)", "  columns: 0"},
        1},
