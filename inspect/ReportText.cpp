@@ -148,17 +148,18 @@ std::string DateLine(const TableReport& r) {
   return "last update: " + DateText(r) + (r.DateInFuture ? ", in the future" : "");
 }
 
+// Why the records cannot be counted, and what follows the terminator.
+std::string UnknownRecords(const TableReport& r) {
+  std::string why = r.Area == RecordArea::kNoRecordLength
+                        ? "the record length is " + N(r.RecordLength)
+                        : "the header length " + N(r.HeaderLength) + " ends inside the header";
+  if (r.TerminatorOffset < 0) return why;
+  return why + "; " + Count(r.FileLength - r.TerminatorOffset - 1, "byte") + " after the terminator";
+}
+
 std::string RecordsLine(const TableReport& r) {
-  std::string line = "records: header " + N(r.RecordCount) + ", file ";
-  switch (r.Area) {
-    case RecordArea::kKnown:
-      return line + N(r.RecordsHeld);
-    case RecordArea::kNoRecordLength:
-      return line + "unknown: the record length is " + N(r.RecordLength);
-    case RecordArea::kInsideHeader:
-      return line + "unknown: the header length " + N(r.HeaderLength) + " ends inside the header";
-  }
-  return line;
+  const std::string line = "records: header " + N(r.RecordCount) + ", file ";
+  return line + (r.RecordsKnown() ? N(r.RecordsHeld) : "unknown: " + UnknownRecords(r));
 }
 
 // Why the expected lengths are not known: where the descriptors end

@@ -395,7 +395,7 @@ std::vector<InspectCase> InspectCases() {
            "header_length": {"header": 0, "expected": 97}, "record_length": {"header": 0, "expected": 9},
            "end_marker": {"state": "misplaced", "expected_at": null, "found_at": 115},
            "cells": {"checked": false, "not_checked_because": "no-records"}})",
-       {"  records: header 0, file unknown: the record length is 0",
+       {"  records: header 0, file unknown: the record length is 0; 19 bytes after the terminator",
         "! end marker: misplaced, where it belongs is unknown: the records cannot be found, found at 115",
         "  cells: not checked: no records"},
        1},
@@ -404,7 +404,8 @@ std::vector<InspectCase> InspectCases() {
        short_header,
        R"({"warnings": ["header-length", "end-marker-misplaced"],
            "records": {"file": null, "unknown_because": "header-length"}})",
-       {"  records: header 2, file unknown: the header length 5 ends inside the header"},
+       {std::string("  records: header 2, file unknown: the header length 5 ends inside the header; ") +
+        "19 bytes after the terminator"},
        1},
       {"a record length of 32767",
        InspectCase::kFile,
