@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "FaultInjection.h"
 #include "Findings.h"
 #include "Inspect.h"
 #include "InspectFixtures.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using nlohmann::json;
+using testing_support::Bytes;
 using testing_support::InspectCase;
 using testing_support::TempDir;
 
@@ -127,6 +129,33 @@ TEST(InspectTest, TablesLargerThanOnePieceAreReadWhole) {
     EXPECT_EQ(inspect::EndMarker::kPresent, report.Marker) << c.name;
     EXPECT_EQ(1, inspect::Status(report)) << c.name;
   }
+}
+
+TEST(InspectTest, AMemoFileThatCannotBeReadIsAProblem) {
+  // The third open: the table for reading, for reading and writing, then
+  // the memo file.
+  TempDir dir;
+  Bytes table = testing_support::BuildTable({{{"NOTE", 'M', 10}}, {"          1"}});
+  table[0] = '\x83';
+  testing_support::WriteFile(dir / "t.dbf", table);
+  Bytes memo(1024, '\0');
+  testing_support::PutFixed32(memo, 0, 2);
+  testing_support::WriteFile(dir / "t.DBT", memo);
+  testing_support::FaultyEnv faults;
+  faults.Inject({testing_support::FileCall::kOpen, 3});
+  const inspect::TableReport report = inspect::InspectTable(dir / "t.dbf");
+  ASSERT_TRUE(faults.Failed());
+  EXPECT_EQ(1, inspect::Status(report));
+  EXPECT_EQ(std::vector<std::string_view>{"memo-unreadable"}, inspect::TableWarnings(report));
+  const json actual = json::parse(inspect::JsonReport("t.dbf", report));
+  EXPECT_EQ("unreadable", actual["memo"]["state"]);
+  EXPECT_NE(std::string::npos, actual["memo"]["detail"].get<std::string>().find("injected failure"));
+  // The cells are checked all the same, the block numbers against nothing.
+  EXPECT_EQ(0, actual["columns"][0]["cells"]["outside_memo"]);
+  const std::vector<std::string> lines = LinesOf(inspect::TextReport("t.dbf", report));
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.starts_with("! memo file: unreadable: t.DBT: "); }),
+            lines.end());
 }
 
 TEST(InspectTest, NamesAreEscapedUnambiguously) {
