@@ -152,10 +152,11 @@ TEST(InspectTest, AMemoFileThatCannotBeReadIsAProblem) {
   EXPECT_NE(std::string::npos, actual["memo"]["detail"].get<std::string>().find("injected failure"));
   // The cells are checked all the same, the block numbers against nothing.
   EXPECT_EQ(0, actual["columns"][0]["cells"]["outside_memo"]);
-  const std::vector<std::string> lines = LinesOf(inspect::TextReport("t.dbf", report));
-  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-                         [](const std::string& l) { return l.starts_with("! memo file: unreadable: t.DBT: "); }),
-            lines.end());
+  // Windows finds the file by the name asked for first, whatever its case.
+  std::string text = inspect::TextReport("t.dbf", report);
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  EXPECT_NE(std::string::npos, text.find("\n! memo file: unreadable: t.dbt: ")) << text;
 }
 
 TEST(InspectTest, NamesAreEscapedUnambiguously) {
