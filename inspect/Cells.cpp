@@ -51,13 +51,6 @@ Cell CheckNumber(const uint8_t* cell, int width) {
   return digits ? Cell::kValid : Cell::kBad;
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 Cell CheckDate(const uint8_t* cell, int width) {
   if (width != kDateWidth) return AllAre(cell, 0, width, kBlank) ? Cell::kValid : Cell::kBad;
   bool digits = true;
@@ -67,8 +60,7 @@ Cell CheckDate(const uint8_t* cell, int width) {
   const int year = Digit(cell[0]) * 1000 + Digit(cell[1]) * 100 + Digit(cell[2]) * 10 + Digit(cell[3]);
   const int month = Digit(cell[4]) * 10 + Digit(cell[5]);
   const int day = Digit(cell[6]) * 10 + Digit(cell[7]);
-  const bool real = year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
-  return real ? Cell::kValid : Cell::kBad;
+  return year >= 1 && IsRealDate(year, month, day) ? Cell::kValid : Cell::kBad;
 }
 
 bool IsLogicalValue(uint8_t c) {
@@ -134,6 +126,13 @@ void Note(CellTally& tally, Cell verdict, int64_t record, const uint8_t* cell, i
 }
 
 }  // namespace
+
+bool IsRealDate(int year, int month, int day) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= (month == 2 && leap ? 29 : kDays[month - 1]);
+}
 
 bool IsCheckedType(uint8_t type) {
   switch (type) {

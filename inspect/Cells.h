@@ -37,6 +37,9 @@ enum class Cell : uint8_t {
 // Cells of other types, and of width 0, are valid.
 Cell CheckCell(uint8_t type, const uint8_t* cell, int width, const ByteSet& undefined);
 
+// True when day, month and year form a date of the Gregorian calendar.
+bool IsRealDate(int year, int month, int day);
+
 // True for the types CheckCell looks into.
 bool IsCheckedType(uint8_t type);
 
