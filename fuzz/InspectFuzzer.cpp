@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "KVDBF.h"
 #include "fuzz/FuzzSupport.h"
@@ -35,18 +36,32 @@ void CheckAgainstTheClass(const inspect::TableReport& report) {
   Check(opened == (report.Refused == inspect::Refusal::kNone), "opens exactly when the class opens the table");
   Check(overflow == (report.Refused == inspect::Refusal::kTooManyColumns),
         "too many columns exactly when the class says so");
-  if (opened) Check(table.ColumnsCount() == report.Columns.size(), "the class's columns");
+  // The class counts a first descriptor that the file holds only in part;
+  // the inspection lists only what the file holds.
+  const size_t partial = report.FileLength < 64 && report.TerminatorOffset < 0 ? 1 : 0;
+  if (opened) Check(table.ColumnsCount() == report.Columns.size() + partial, "the class's columns");
 }
 
 void CheckRecordArea(const inspect::TableReport& r) {
-  if (r.HeaderLength < 0 || r.RecordLength <= 0 || r.HeaderLength > r.FileLength) {
+  if (!r.RecordsKnown() || r.HeaderLength > r.FileLength) {
     Check(r.RecordsHeld == 0 && r.StrayBytes == 0, "no record area, no records");
+    Check(r.Cells != inspect::CellsSkipped::kNo, "no records, no cells checked");
     return;
   }
   const int64_t rest = r.FileLength - r.HeaderLength - r.RecordsHeld * r.RecordLength;
   Check(rest >= 0 && rest < r.RecordLength, "the records held are the whole records in the file");
   Check(r.StrayBytes == rest || r.StrayBytes == rest - 1, "stray bytes are the rest, less a marker");
   Check(r.Deleted + r.OddFlags <= r.RecordsHeld, "flags are counted over the records held");
+  for (const inspect::ColumnReport& c : r.Columns) {
+    const inspect::CellTally& t = c.Cells;
+    Check(t.Bad + t.Overflow + t.LeftAligned <= r.RecordsHeld, "cells are counted over the records held");
+    Check(t.FirstBad.size() == std::min<size_t>(static_cast<size_t>(t.Bad), inspect::kCellSamples),
+          "the first bad cells are kept");
+    for (const inspect::CellSample& sample : t.FirstBad) {
+      Check(sample.Record >= 1 && sample.Record <= r.RecordsHeld, "a bad cell's record is held");
+      Check(sample.Bytes.size() == static_cast<size_t>(c.Width), "a bad cell's bytes are the cell");
+    }
+  }
 }
 
 }  // namespace
@@ -58,18 +73,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   inspect::TableReport report;
   inspect::InspectFile(*platform::CurrentEnv().Open(fuzz_support::TablePath(), platform::OpenMode::kReadOnly), report);
   Check(report.HeaderRead == (size >= 32), "the header is read from 32 bytes on");
-  Check(report.Columns.size() <= 255, "at most 255 columns");
+  Check(report.Columns.size() <= static_cast<size_t>(inspect::kMostColumns), "at most the columns a header spans");
   if (report.HeaderRead) CheckRecordArea(report);
   CheckAgainstTheClass(report);
 
   // The reports are made whatever the bytes: the JSON line names the
-  // status, the text has one line per finding.
+  // status; the text is the path, lines marked as a problem, a note or
+  // neither, and a blank line, with a problem marked exactly when the
+  // status says there is one.
   const std::string json = inspect::JsonReport("t.dbf", report);
   Check(json.find("\"status\":" + std::to_string(inspect::Status(report))) != std::string::npos, "the JSON status");
   const std::string text = inspect::TextReport("t.dbf", report);
-  const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-  const size_t findings =
-      report.HeaderRead ? 10 + (report.StrayBytes > 0) + (report.OddFlags > 0) + report.Columns.size() : 1;
-  Check(lines == 2 + findings, "the text: the path, the findings and a blank line");
+  Check(text.size() >= 2 && text.ends_with("\n\n"), "the text ends with a blank line");
+  bool problem = false;
+  for (size_t at = text.find('\n') + 1; at + 1 < text.size(); at = text.find('\n', at) + 1) {
+    const std::string_view mark(text.data() + at, 2);
+    Check(mark == "! " || mark == "  " || mark == "- ", "each finding line is marked");
+    problem |= mark == "! ";
+  }
+  Check(problem == (inspect::Status(report) != 0), "a problem is marked exactly when the status says so");
   return 0;
 }

@@ -42,6 +42,8 @@ Cell CheckNumber(const uint8_t* cell, int width) {
       digits = true;
     } else if (c == '.' && !point) {
       point = true;
+    } else if (c == kBlank && digits && AllAre(cell, i, width, kBlank)) {
+      return Cell::kLeftAligned;
     } else {
       return Cell::kBad;
     }
@@ -49,23 +51,16 @@ Cell CheckNumber(const uint8_t* cell, int width) {
   return digits ? Cell::kValid : Cell::kBad;
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 Cell CheckDate(const uint8_t* cell, int width) {
   if (width != kDateWidth) return AllAre(cell, 0, width, kBlank) ? Cell::kValid : Cell::kBad;
   bool digits = true;
   for (int i = 0; i < kDateWidth; ++i) digits &= IsDigit(cell[i]);
   if (!digits) return AllAre(cell, 0, width, kBlank) ? Cell::kValid : Cell::kBad;
+  if (AllAre(cell, 0, width, '0')) return Cell::kZeroDate;
   const int year = Digit(cell[0]) * 1000 + Digit(cell[1]) * 100 + Digit(cell[2]) * 10 + Digit(cell[3]);
   const int month = Digit(cell[4]) * 10 + Digit(cell[5]);
   const int day = Digit(cell[6]) * 10 + Digit(cell[7]);
-  const bool real = year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
-  return real ? Cell::kValid : Cell::kBad;
+  return year >= 1 && IsRealDate(year, month, day) ? Cell::kValid : Cell::kBad;
 }
 
 bool IsLogicalValue(uint8_t c) {
@@ -119,6 +114,11 @@ void Keep(std::vector<CellSample>& samples, int64_t record, const uint8_t* cell,
 void Note(CellTally& tally, Cell verdict, int64_t record, const uint8_t* cell, int width) {
   if (verdict == Cell::kOverflow) {
     ++tally.Overflow;
+  } else if (verdict == Cell::kZeroDate) {
+    ++tally.ZeroDate;
+  } else if (verdict == Cell::kLeftAligned) {
+    ++tally.LeftAligned;
+    Keep(tally.FirstLeftAligned, record, cell, width);
   } else {
     ++tally.Bad;
     Keep(tally.FirstBad, record, cell, width);
@@ -126,6 +126,13 @@ void Note(CellTally& tally, Cell verdict, int64_t record, const uint8_t* cell, i
 }
 
 }  // namespace
+
+bool IsRealDate(int year, int month, int day) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= (month == 2 && leap ? 29 : kDays[month - 1]);
+}
 
 bool IsCheckedType(uint8_t type) {
   switch (type) {

@@ -18,21 +18,27 @@ namespace inspect {
 enum class Cell : uint8_t {
   kValid,
   kBad,
-  kOverflow,  // N or F filled with '*': a number that did not fit, as some writers leave it
+  kOverflow,     // N or F filled with '*': a number that did not fit, as some writers leave it
+  kLeftAligned,  // N or F: a sound number followed by blanks, which common readers read as the number
+  kZeroDate,     // D: 00000000, an empty date as some writers leave it
 };
 
 // The verdict on one cell of width bytes in a column of type:
 // - N, F: all blanks; or blanks, then an optional sign, then digits with at
-//   most one decimal point, at least one digit, ending at the last byte: a
-//   number followed by blanks is not right-aligned and is bad. All '*' is
+//   most one decimal point, at least one digit, ending at the last byte.
+//   Such a number followed by blanks is kLeftAligned; all '*' is
 //   kOverflow. The decimal count is not held against the point's position.
 // - D: all blanks, or YYYYMMDD of a real date, years 0001 to 9999 (so
-//   00000000 is bad); a width other than 8 holds only blanks.
+//   00000000, an empty date as some writers write it, is kZeroDate); a
+//   width other than 8 holds only blanks.
 // - L: one of YyNnTtFf? or a blank, then blanks.
 // - C: no zero byte and no byte of undefined.
 // - M: all blanks, or blanks then digits to the last byte.
 // Cells of other types, and of width 0, are valid.
 Cell CheckCell(uint8_t type, const uint8_t* cell, int width, const ByteSet& undefined);
+
+// True when day, month and year form a date of the Gregorian calendar.
+bool IsRealDate(int year, int month, int day);
 
 // True for the types CheckCell looks into.
 bool IsCheckedType(uint8_t type);
@@ -64,6 +70,9 @@ struct CellTally {
   int64_t Bad = 0;
   std::vector<CellSample> FirstBad;  // the first kCellSamples bad cells
   int64_t Overflow = 0;              // cells of '*', not counted as bad
+  int64_t ZeroDate = 0;              // dates of 00000000, not counted as bad
+  int64_t LeftAligned = 0;           // numbers followed by blanks, not counted as bad
+  std::vector<CellSample> FirstLeftAligned;
   // M cells whose block number, not 0, lies outside the memo file; counted
   // only when the checker was given the memo file's blocks.
   int64_t OutsideMemo = 0;

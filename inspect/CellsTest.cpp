@@ -44,7 +44,10 @@ TEST(InspectCellsTest, EachTypesValidAndBadForms) {
       {"a blank number", 'N', "     ", Cell::kValid},
       {"a float", 'F', "  1.500", Cell::kValid},
       {"letters in a number", 'N', "x7?", Cell::kBad},
-      {"a number followed by blanks", 'N', "42   ", Cell::kBad},
+      {"a number followed by blanks", 'N', "42   ", Cell::kLeftAligned},
+      {"a number between blanks", 'F', " -4.5  ", Cell::kLeftAligned},
+      {"a sign followed by blanks", 'N', "-   ", Cell::kBad},
+      {"a number, a blank and a letter", 'N', "42 x", Cell::kBad},
       {"a blank inside a number", 'N', " 4 2", Cell::kBad},
       {"a blank after the sign", 'N', " - 2", Cell::kBad},
       {"two points", 'N', " 1.2.3", Cell::kBad},
@@ -74,7 +77,8 @@ TEST(InspectCellsTest, EachTypesValidAndBadForms) {
       {"31 April", 'D', "20240431", Cell::kBad},
       {"31 December", 'D', "99991231", Cell::kValid},
       {"the first day of year 1", 'D', "00010101", Cell::kValid},
-      {"all zeros", 'D', "00000000", Cell::kBad},
+      {"all zeros", 'D', "00000000", Cell::kZeroDate},
+      {"zeros but one", 'D', "00000001", Cell::kBad},
       {"year 0", 'D', "00000101", Cell::kBad},
       {"month 13", 'D', "20241301", Cell::kBad},
       {"month 0", 'D', "20240001", Cell::kBad},
@@ -187,9 +191,9 @@ TEST(InspectCellsTest, TalliesCountBadCellsAndKeepTheFirstThree) {
       std::string("*Cid ") + " x7" + "00000000" + "X",  // deleted: not checked
       std::string(" Dan ") + "***" + "        " + "?",
       std::string("?Eve ") + " x7" + "00000000" + "X",  // an odd flag: not a live record
-      std::string(" Fay ") + "1- " + "00000000" + " ",
+      std::string(" Fay ") + "1- " + "19990231" + " ",
       std::string(" G\0y ", 5) + "  7" + "        " + "F",
-      std::string(" Hal ") + "4 2" + "        " + "Y",
+      std::string(" Hal ") + "4 2" + "00000000" + "Y",
       std::string(" Ivy ") + "7  " + "20231231" + "n",
       std::string(" Jon ") + "  ." + "20230229" + "y",
   });
@@ -207,8 +211,11 @@ TEST(InspectCellsTest, TalliesCountBadCellsAndKeepTheFirstThree) {
   EXPECT_EQ(7, t[0].FirstBad[0].Record);
   EXPECT_EQ(std::string("G\0y ", 4), t[0].FirstBad[0].Bytes);
 
-  EXPECT_EQ(5, t[1].Bad);
+  EXPECT_EQ(4, t[1].Bad);
   EXPECT_EQ(1, t[1].Overflow);
+  EXPECT_EQ(1, t[1].LeftAligned);
+  ASSERT_EQ(1u, t[1].FirstLeftAligned.size());
+  EXPECT_EQ(9, t[1].FirstLeftAligned[0].Record);
   ASSERT_EQ(3u, t[1].FirstBad.size());
   EXPECT_EQ(2, t[1].FirstBad[0].Record);
   EXPECT_EQ(" x7", t[1].FirstBad[0].Bytes);
@@ -222,6 +229,7 @@ TEST(InspectCellsTest, TalliesCountBadCellsAndKeepTheFirstThree) {
   EXPECT_EQ("20241301", t[2].FirstBad[0].Bytes);
   EXPECT_EQ(6, t[2].FirstBad[1].Record);
   EXPECT_EQ(10, t[2].FirstBad[2].Record);
+  EXPECT_EQ(1, t[2].ZeroDate);
 
   EXPECT_EQ(1, t[3].Bad);
   ASSERT_EQ(1u, t[3].FirstBad.size());

@@ -5,22 +5,79 @@
 
 namespace inspect {
 
+namespace {
+
+template <typename Test>
+bool AnyColumn(const TableReport& report, Test test) {
+  return std::any_of(report.Columns.begin(), report.Columns.end(), test);
+}
+
+}  // namespace
+
+bool AnyBadCells(const TableReport& report) {
+  return AnyColumn(report, [](const ColumnReport& c) { return c.Cells.Bad > 0; });
+}
+
+bool AnyOutsideMemo(const TableReport& report) {
+  return AnyColumn(report, [](const ColumnReport& c) { return c.Cells.OutsideMemo > 0; });
+}
+
+bool AnyOverflow(const TableReport& report) {
+  return AnyColumn(report, [](const ColumnReport& c) { return c.Cells.Overflow > 0; });
+}
+
+bool AnyLeftAligned(const TableReport& report) {
+  return AnyColumn(report, [](const ColumnReport& c) { return c.Cells.LeftAligned > 0; });
+}
+
+bool AnyZeroDate(const TableReport& report) {
+  return AnyColumn(report, [](const ColumnReport& c) { return c.Cells.ZeroDate > 0; });
+}
+
 std::vector<std::string_view> TableWarnings(const TableReport& report) {
   std::vector<std::string_view> names;
   if (!report.HeaderRead) return names;
+  if (report.DateInvalid()) names.push_back("date-invalid");
   if (report.CountMismatch()) names.push_back("record-count");
   if (report.StrayBytes > 0) names.push_back("stray-bytes");
   if (report.HeaderLengthMismatch()) names.push_back("header-length");
   if (report.NoTerminator()) names.push_back("no-terminator");
   if (report.RecordLengthMismatch()) names.push_back("record-length");
-  if (report.Marker == EndMarker::kMissing) names.push_back("end-marker-missing");
   if (report.Marker == EndMarker::kMisplaced) names.push_back("end-marker-misplaced");
   if (report.OddFlags > 0) names.push_back("odd-flags");
-  if (std::any_of(report.Columns.begin(), report.Columns.end(),
-                  [](const ColumnReport& c) { return c.Warnings.Any(); })) {
-    names.push_back("column");
-  }
+  if (report.MemoWanted && report.Memo.State == MemoState::kMissing) names.push_back("memo-missing");
+  if (report.MemoWanted && report.Memo.State == MemoState::kUnreadable) names.push_back("memo-unreadable");
+  if (AnyColumn(report, [](const ColumnReport& c) { return c.Warnings.Any(); })) names.push_back("column");
+  if (AnyBadCells(report)) names.push_back("cells");
+  if (AnyOutsideMemo(report)) names.push_back("memo-blocks");
   return names;
+}
+
+std::vector<std::string_view> TableNotes(const TableReport& report) {
+  std::vector<std::string_view> names;
+  if (!report.HeaderRead) return names;
+  if (report.DateInFuture) names.push_back("date-future");
+  if (report.Marker == EndMarker::kMissing) names.push_back("end-marker-missing");
+  if (AnyOverflow(report)) names.push_back("cells-overflow");
+  if (AnyLeftAligned(report)) names.push_back("cells-left-aligned");
+  if (AnyZeroDate(report)) names.push_back("cells-zero-date");
+  return names;
+}
+
+std::string CellBytesText(const std::string& bytes) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte >= 0x20 && byte < 0x7F && c != '\\' && c != '"') {
+      shown += c;
+    } else {
+      shown += "\\x";
+      shown += kDigits[byte >> 4];
+      shown += kDigits[byte & 0x0F];
+    }
+  }
+  return shown;
 }
 
 std::vector<std::string_view> ColumnWarningNames(const ColumnWarnings& warnings) {
@@ -38,11 +95,9 @@ int Status(const TableReport& report) {
 }
 
 std::string DateText(const TableReport& report) {
-  const int month = report.Date[1];
-  const int day = report.Date[2];
-  if (month < 1 || month > 12 || day < 1 || day > 31) return "";
+  if (report.DateInvalid()) return "";
   char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", 1900 + report.Date[0], month, day);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", 1900 + report.Date[0], report.Date[1], report.Date[2]);
   return text;
 }
 

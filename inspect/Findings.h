@@ -12,9 +12,26 @@
 
 namespace inspect {
 
-// The names of the table's warnings, in the order of doc/inspect.md;
-// "column" stands for any warning about a column.
+// The names of the table's warnings, the problems a user must act on, in
+// the order of doc/inspect.md; "column" stands for any warning about a
+// column, "cells" for bad cells in any column.
 std::vector<std::string_view> TableWarnings(const TableReport& report);
+
+// The names of the table's notes: facts worth knowing that are not
+// problems, and do not change the status.
+std::vector<std::string_view> TableNotes(const TableReport& report);
+
+// Whether any column has bad cells, cells outside the memo file, cells of
+// '*', numbers followed by blanks.
+bool AnyBadCells(const TableReport& report);
+bool AnyOutsideMemo(const TableReport& report);
+bool AnyOverflow(const TableReport& report);
+bool AnyLeftAligned(const TableReport& report);
+bool AnyZeroDate(const TableReport& report);
+
+// A cell's bytes as both reports show them: printable ASCII as it is but
+// the backslash and the double quote, every other byte as \xNN.
+std::string CellBytesText(const std::string& bytes);
 
 // The names of a column's warnings.
 std::vector<std::string_view> ColumnWarningNames(const ColumnWarnings& warnings);
@@ -23,8 +40,7 @@ std::vector<std::string_view> ColumnWarningNames(const ColumnWarnings& warnings)
 // warnings, 0 when it is sound.
 int Status(const TableReport& report);
 
-// The last-update date as YYYY-MM-DD, or "" when its month or day is out
-// of range.
+// The last-update date as YYYY-MM-DD, or "" when it is not a real date.
 std::string DateText(const TableReport& report);
 
 // The column type as its letter, or 0xNN when it is not a printable

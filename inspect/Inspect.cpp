@@ -1,8 +1,10 @@
 #include "inspect/Inspect.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cwctype>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -87,37 +89,86 @@ void MarkDuplicates(std::vector<ColumnReport>& columns) {
   }
 }
 
+// The block after the terminator that Visual FoxPro tables keep by design.
+constexpr int64_t kFoxProBlock = 263;
+
+bool IsVisualFoxPro(uint8_t version) { return version >= 0x30 && version <= 0x32; }
+
+int ThisYear() {
+  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+  return static_cast<int>(std::chrono::year_month_day{today}.year());
+}
+
 void ReadColumns(Reader& reader, TableReport& report) {
-  const int64_t area = dbf::DescriptorAreaSize(report.FileLength, dbf::kMaxColumns);
+  const int64_t area = dbf::DescriptorAreaSize(report.FileLength, kMostColumns);
   const uint8_t* bytes = reader.At(0, dbf::kHeaderSize + area);
   const DbfHeader header = dbf::DecodeHeader(bytes);
   report.HeaderRead = true;
   report.Version = header.Version;
   report.Date = header.UpdateDate;
+  report.DateInFuture = !report.DateInvalid() && 1900 + report.Date[0] > ThisYear();
   report.LanguageDriver = header.LanguageDriver;
   report.RecordCount = header.RecordCount;
   report.HeaderLength = header.HeaderLength;
   report.RecordLength = header.RecordLength;
 
-  const dbf::ColumnScan scan = dbf::ScanColumns(bytes + dbf::kHeaderSize, report.FileLength, dbf::kMaxColumns);
-  if (scan.Overflow && report.Refused == Refusal::kNone) report.Refused = Refusal::kTooManyColumns;
+  const dbf::ColumnScan scan = dbf::ScanColumns(bytes + dbf::kHeaderSize, report.FileLength, kMostColumns);
+  if (scan.Columns > dbf::kMaxColumns && report.Refused == Refusal::kNone) report.Refused = Refusal::kTooManyColumns;
+  // The scan reads the first block even when the file ends inside it:
+  // only the descriptors the file holds whole are columns.
+  const int held =
+      static_cast<int>(std::min<int64_t>(scan.Columns, (report.FileLength - dbf::kHeaderSize) / dbf::kDescriptorSize));
   int64_t offset = 1;
-  for (int c = 0; c < scan.Columns; ++c) {
-    // c < kMaxColumns: the int product cannot overflow.
+  for (int c = 0; c < held; ++c) {
+    // c < kMostColumns: the int product cannot overflow.
     // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result)
     const DbfColumn column = dbf::DecodeColumn(bytes + dbf::kHeaderSize + c * dbf::kDescriptorSize);
     report.Columns.push_back(DescribeColumn(column, offset));
     offset += column.Length;
   }
   MarkDuplicates(report.Columns);
-  report.ExpectedRecordLength = offset;
-  report.ExpectedHeaderLength = int64_t{dbf::kDescriptorSize} * scan.Columns + dbf::kHeaderSize + 1;
 
   // The scan stops before the terminator when only the terminator is left:
   // look at the byte after the last column all the same.
-  const int64_t after = dbf::kHeaderSize + int64_t{dbf::kDescriptorSize} * scan.Columns;
+  const int64_t after = dbf::kHeaderSize + int64_t{dbf::kDescriptorSize} * held;
   if (scan.Terminated || (!scan.Overflow && after < report.FileLength && reader.ByteAt(after) == dbf::kTerminator)) {
     report.TerminatorOffset = after;
+    report.ExpectedHeaderLength = after + 1 + (IsVisualFoxPro(report.Version) ? kFoxProBlock : 0);
+    report.ExpectedRecordLength = offset;
+  } else {
+    report.ScanEnd = scan.Overflow ? DescriptorsEnd::kTooMany : DescriptorsEnd::kFileEnds;
+  }
+}
+
+// The checker of the table's cells. Visual FoxPro keeps a memo cell as a
+// 4-byte binary number, which is not looked into.
+CellChecker MakeChecker(const TableReport& report) {
+  std::vector<CellColumn> columns;
+  const bool binary_memo = IsVisualFoxPro(report.Version);
+  for (const ColumnReport& c : report.Columns) {
+    columns.push_back({c.Type == 'M' && binary_memo ? uint8_t{0} : c.Type, c.Width, c.Offset});
+  }
+  const bool blocks = report.MemoWanted && report.Memo.State == MemoState::kFound;
+  const BlockRange range = report.Memo.Blocks();
+  return CellChecker(columns, report.RecordLength, CodePage(report.LanguageDriver), blocks ? &range : nullptr);
+}
+
+CellsSkipped WhyNoCells(const TableReport& report) {
+  if (!report.RecordsKnown() || report.RecordsHeld == 0) return CellsSkipped::kNoRecords;
+  if (report.NoTerminator()) return CellsSkipped::kNoTerminator;
+  if (report.RecordLengthMismatch()) return CellsSkipped::kLengthsDiffer;
+  return CellsSkipped::kNo;
+}
+
+void CountFlags(const uint8_t* records, int64_t count, int64_t first, int64_t step, TableReport& report) {
+  for (int64_t r = 0; r < count; ++r) {
+    const uint8_t flag = records[r * step];
+    if (flag == dbf::kDeletedFlag) {
+      ++report.Deleted;
+    } else if (flag != dbf::kLiveFlag) {
+      if (report.OddFlags++ == 0) report.FirstOddFlag = first + r;
+      if (flag == dbf::kEndMarker && report.FirstMarkerFlag < 0) report.FirstMarkerFlag = first + r;
+    }
   }
 }
 
@@ -125,22 +176,36 @@ void ReadRecords(Reader& reader, TableReport& report) {
   const int64_t length = report.FileLength;
   const int64_t start = report.HeaderLength;
   const int64_t step = report.RecordLength;
-  report.MarkerExpectedAt = start + int64_t{report.RecordCount} * step;
   const auto is_marker = [&](int64_t at) { return at >= 0 && at < length && reader.ByteAt(at) == dbf::kEndMarker; };
+  if (step <= 0) {
+    report.Area = RecordArea::kNoRecordLength;
+  } else if (start < dbf::kHeaderSize + 1) {
+    report.Area = RecordArea::kInsideHeader;
+  }
 
   int64_t real_end = -1;
-  if (start >= 0 && step > 0 && start <= length) {
-    report.RecordsHeld = (length - start) / step;
-    real_end = start + report.RecordsHeld * step;
-    report.StrayBytes = length - real_end - (is_marker(real_end) ? 1 : 0);
-    for (int64_t r = 0; r < report.RecordsHeld; ++r) {
-      const uint8_t flag = reader.ByteAt(start + r * step);
-      if (flag == dbf::kDeletedFlag) {
-        ++report.Deleted;
-      } else if (flag != dbf::kLiveFlag) {
-        if (report.OddFlags++ == 0) report.FirstOddFlag = r + 1;
-      }
+  if (report.RecordsKnown()) {
+    if (report.RecordCount >= 0) report.MarkerExpectedAt = start + int64_t{report.RecordCount} * step;
+    if (start <= length) {
+      report.RecordsHeld = (length - start) / step;
+      real_end = start + report.RecordsHeld * step;
+      report.StrayBytes = length - real_end - (is_marker(real_end) ? 1 : 0);
     }
+  }
+  report.Cells = WhyNoCells(report);
+  std::optional<CellChecker> checker;
+  if (report.Cells == CellsSkipped::kNo) checker.emplace(MakeChecker(report));
+  // Whole records a piece at a time, at least one.
+  const int64_t per_piece = std::max<int64_t>(1, kChunk / std::max<int64_t>(step, 1));
+  for (int64_t r = 0; r < report.RecordsHeld; r += per_piece) {
+    const int64_t count = std::min(per_piece, report.RecordsHeld - r);
+    const uint8_t* records = reader.At(start + r * step, count * step);
+    CountFlags(records, count, r + 1, step, report);
+    if (checker) checker->Check(records, count, r + 1);
+  }
+  if (checker) {
+    const std::vector<CellTally>& tallies = checker->Tallies();
+    for (size_t c = 0; c < tallies.size(); ++c) report.Columns[c].Cells = tallies[c];
   }
 
   if (is_marker(report.MarkerExpectedAt)) {
@@ -152,9 +217,19 @@ void ReadRecords(Reader& reader, TableReport& report) {
   }
 }
 
+void FindMemoFile(const std::filesystem::path& table, TableReport& report) {
+  const MemoFormat format = MemoFormatOf(report.Version);
+  report.MemoWanted =
+      !table.empty() && format != MemoFormat::kNone &&
+      std::any_of(report.Columns.begin(), report.Columns.end(), [](const ColumnReport& c) { return c.Type == 'M'; });
+  if (report.MemoWanted) report.Memo = FindMemo(table, format);
+}
+
 }  // namespace
 
-void InspectFile(platform::File& file, TableReport& report) {
+bool TableReport::DateInvalid() const { return HeaderRead && !IsRealDate(1900 + Date[0], Date[1], Date[2]); }
+
+void InspectFile(platform::File& file, TableReport& report, const std::filesystem::path& table) {
   report.FileLength = static_cast<int64_t>(file.Length());
   if (report.FileLength < dbf::kHeaderSize) {
     if (report.Refused == Refusal::kNone) report.Refused = Refusal::kShort;
@@ -162,6 +237,7 @@ void InspectFile(platform::File& file, TableReport& report) {
   }
   Reader reader(file, report.FileLength);
   ReadColumns(reader, report);
+  FindMemoFile(table, report);
   ReadRecords(reader, report);
 }
 
@@ -214,7 +290,7 @@ TableReport InspectTable(const std::filesystem::path& path) {
     } catch (const std::system_error& e) {
       Fail(Refusal::kReadOnly, e.code(), report);
     }
-    InspectFile(*file, report);
+    InspectFile(*file, report, path);
   } catch (const std::system_error& e) {
     report = TableReport{};
     Fail(Refusal::kUnreadable, e.code(), report);

@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include "inspect/Cells.h"
+#include "inspect/Memo.h"
 #include "platform/Env.h"
 
 namespace inspect {
@@ -28,6 +30,32 @@ enum class Refusal {
   kShort,           // shorter than 32 bytes
   kTooManyColumns,  // more than 255 column descriptors before the terminator
   kNotSearched,     // not a table: a place the search of a folder could not look into
+};
+
+// The most column descriptors read: a header length, at most 32767,
+// spans no more.
+constexpr int kMostColumns = (32767 - 33) / 32;
+
+// What ended the reading of the column descriptors.
+enum class DescriptorsEnd {
+  kTerminator,  // the terminator
+  kFileEnds,    // the end of the file, before a terminator
+  kTooMany,     // kMostColumns descriptors and no terminator after them
+};
+
+// Why the records the file holds cannot be counted.
+enum class RecordArea {
+  kKnown,
+  kNoRecordLength,  // the header's record length is 0 or below
+  kInsideHeader,    // the header's header length ends before the 33 bytes of the smallest header
+};
+
+// Why the cells were not checked.
+enum class CellsSkipped {
+  kNo,             // they were checked
+  kNoRecords,      // the file holds no records, or they cannot be counted
+  kNoTerminator,   // descriptors may be missing: the columns are not known
+  kLengthsDiffer,  // the record length is not 1 + the widths: the cells are not where the columns say
 };
 
 // Where the byte after the records is.
@@ -53,6 +81,7 @@ struct ColumnReport {
   int Decimals = 0;
   int64_t Offset = 0;  // of the column's first byte within a record, the flag at 0
   ColumnWarnings Warnings;
+  CellTally Cells;  // the check of the column's cells in the live records
 };
 
 struct TableReport {
@@ -65,31 +94,52 @@ struct TableReport {
   int64_t FileLength = 0;
   uint8_t Version = 0;
   std::array<uint8_t, 3> Date{};  // the header's last-update bytes
+  bool DateInFuture = false;      // a real date in a year after this one
   uint8_t LanguageDriver = 0;
 
-  int32_t RecordCount = 0;   // the header's claim
+  int32_t RecordCount = 0;  // the header's claim
+  RecordArea Area = RecordArea::kKnown;
   int64_t RecordsHeld = 0;   // whole records between HeaderLength and the end of the file
   int64_t StrayBytes = 0;    // bytes after them that are neither a record nor the end marker
   int16_t HeaderLength = 0;  // the header's claim
-  int64_t ExpectedHeaderLength = 0;
+  // 32 x columns + 33, and 263 more for Visual FoxPro; -1 without a terminator
+  int64_t ExpectedHeaderLength = -1;
   int64_t TerminatorOffset = -1;  // where the scan found the terminator; -1 when it found none
-  int16_t RecordLength = 0;       // the header's claim
-  int64_t ExpectedRecordLength = 0;
+  DescriptorsEnd ScanEnd = DescriptorsEnd::kTerminator;
+  int16_t RecordLength = 0;           // the header's claim
+  int64_t ExpectedRecordLength = -1;  // 1 + the widths; -1 without a terminator
 
   EndMarker Marker = EndMarker::kMissing;
-  int64_t MarkerExpectedAt = 0;  // HeaderLength + RecordCount * RecordLength
-  int64_t MarkerFoundAt = -1;    // where a 0x1A was found; -1 when none
+  // HeaderLength + RecordCount * RecordLength; -1 when the record area is
+  // not known or the count is negative
+  int64_t MarkerExpectedAt = -1;
+  int64_t MarkerFoundAt = -1;  // where a 0x1A was found; -1 when none
 
-  int64_t Deleted = 0;        // records held whose flag is '*'
-  int64_t OddFlags = 0;       // records held whose flag is neither ' ' nor '*'
-  int64_t FirstOddFlag = -1;  // the first such record's number, from 1
+  int64_t Deleted = 0;           // records held whose flag is '*'
+  int64_t OddFlags = 0;          // records held whose flag is neither ' ' nor '*'
+  int64_t FirstOddFlag = -1;     // the first such record's number, from 1
+  int64_t FirstMarkerFlag = -1;  // the first record whose flag is 0x1A, from 1; -1 when none
 
+  // Every column up to the terminator, however many; none the file does
+  // not hold whole.
   std::vector<ColumnReport> Columns;
+  CellsSkipped Cells = CellsSkipped::kNoRecords;
 
-  bool CountMismatch() const { return HeaderRead && RecordCount != RecordsHeld; }
-  bool HeaderLengthMismatch() const { return HeaderRead && HeaderLength != ExpectedHeaderLength; }
-  bool RecordLengthMismatch() const { return HeaderRead && RecordLength != ExpectedRecordLength; }
+  // The memo file, looked for only when MemoWanted: a version with a memo
+  // file and at least one M column.
+  bool MemoWanted = false;
+  MemoFile Memo;
+
+  bool RecordsKnown() const { return HeaderRead && Area == RecordArea::kKnown; }
+  bool CountMismatch() const { return RecordsKnown() && RecordCount != RecordsHeld; }
+  bool HeaderLengthMismatch() const {
+    return HeaderRead && ExpectedHeaderLength >= 0 && HeaderLength != ExpectedHeaderLength;
+  }
+  bool RecordLengthMismatch() const {
+    return HeaderRead && ExpectedRecordLength >= 0 && RecordLength != ExpectedRecordLength;
+  }
   bool NoTerminator() const { return HeaderRead && TerminatorOffset < 0; }
+  bool DateInvalid() const;
 };
 
 // Inspects the table at path. The file is opened for reading, without
@@ -103,10 +153,11 @@ TableReport InspectTable(const std::filesystem::path& path);
 // The report of a place the search could not look into.
 TableReport NotSearched(const std::error_code& error);
 
-// Inspects an open file: everything but the look-ups by name. Sets
-// Refused to kShort or kTooManyColumns when it is kNone and the file is
-// so. Throws std::system_error when the file cannot be read.
-void InspectFile(platform::File& file, TableReport& report);
+// Inspects an open file: everything but the look-ups by name, and the
+// memo file beside table when table is not empty. Sets Refused to kShort
+// or kTooManyColumns when it is kNone and the file is so. Throws
+// std::system_error when the file cannot be read.
+void InspectFile(platform::File& file, TableReport& report, const std::filesystem::path& table = {});
 
 }  // namespace inspect
 

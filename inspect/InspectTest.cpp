@@ -5,16 +5,18 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "inspect/Findings.h"
-#include "inspect/Inspect.h"
-#include "inspect/ReportJson.h"
-#include "inspect/ReportText.h"
-#include "testing/InspectFixtures.h"
-#include "testing/TestSupport.h"
+#include "FaultInjection.h"
+#include "Findings.h"
+#include "Inspect.h"
+#include "InspectFixtures.h"
+#include "ReportJson.h"
+#include "ReportText.h"
+#include "TestSupport.h"
 
 namespace {
 
 using nlohmann::json;
+using testing_support::Bytes;
 using testing_support::InspectCase;
 using testing_support::TempDir;
 
@@ -88,6 +90,11 @@ TEST(InspectTest, EachFindingInBothReports) {
     const bool marked =
         std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("! "); });
     EXPECT_EQ(c.status != 0, marked) << c.name;
+    // Notes are marked apart, and only where there are some.
+    const bool noted =
+        std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("- "); });
+    EXPECT_EQ(c.header && !actual["notes"].empty(), noted) << c.name;
+    EXPECT_EQ(c.header, actual.contains("notes")) << c.name;
   }
 }
 
@@ -122,6 +129,34 @@ TEST(InspectTest, TablesLargerThanOnePieceAreReadWhole) {
     EXPECT_EQ(inspect::EndMarker::kPresent, report.Marker) << c.name;
     EXPECT_EQ(1, inspect::Status(report)) << c.name;
   }
+}
+
+TEST(InspectTest, AMemoFileThatCannotBeReadIsAProblem) {
+  // The third open: the table for reading, for reading and writing, then
+  // the memo file.
+  TempDir dir;
+  Bytes table = testing_support::BuildTable({{{"NOTE", 'M', 10}}, {"          1"}});
+  table[0] = '\x83';
+  testing_support::WriteFile(dir / "t.dbf", table);
+  Bytes memo(1024, '\0');
+  testing_support::PutFixed32(memo, 0, 2);
+  testing_support::WriteFile(dir / "t.DBT", memo);
+  testing_support::FaultyEnv faults;
+  faults.Inject({testing_support::FileCall::kOpen, 3});
+  const inspect::TableReport report = inspect::InspectTable(dir / "t.dbf");
+  ASSERT_TRUE(faults.Failed());
+  EXPECT_EQ(1, inspect::Status(report));
+  EXPECT_EQ(std::vector<std::string_view>{"memo-unreadable"}, inspect::TableWarnings(report));
+  const json actual = json::parse(inspect::JsonReport("t.dbf", report));
+  EXPECT_EQ("unreadable", actual["memo"]["state"]);
+  EXPECT_NE(std::string::npos, actual["memo"]["detail"].get<std::string>().find("injected failure"));
+  // The cells are checked all the same, the block numbers against nothing.
+  EXPECT_EQ(0, actual["columns"][0]["cells"]["outside_memo"]);
+  // Windows finds the file by the name asked for first, whatever its case.
+  std::string text = inspect::TextReport("t.dbf", report);
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  EXPECT_NE(std::string::npos, text.find("\n! memo file: unreadable: t.dbt: ")) << text;
 }
 
 TEST(InspectTest, NamesAreEscapedUnambiguously) {

@@ -17,6 +17,7 @@ constexpr VersionEntry kVersions[] = {
     {0x04, "dBASE IV without memo"},
     {0x30, "Visual FoxPro"},
     {0x31, "Visual FoxPro with autoincrement"},
+    {0x32, "Visual FoxPro with varchar"},
     {0x83, "dBASE III with memo"},
     {0x8B, "dBASE IV with memo"},
     {0xF5, "FoxPro with memo"},

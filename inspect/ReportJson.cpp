@@ -21,6 +21,87 @@ json Names(const std::vector<std::string_view>& names) {
 // Members are set one by one: an initializer list builds each pair as an
 // array first, several times the allocations, and a table has up to 255
 // columns.
+json Samples(const std::vector<CellSample>& samples) {
+  json list = json::array();
+  for (const CellSample& sample : samples) {
+    json one = json::object();
+    one["record"] = sample.Record;
+    one["bytes"] = CellBytesText(sample.Bytes);
+    list.push_back(std::move(one));
+  }
+  return list;
+}
+
+json CellsJson(const CellTally& t) {
+  json cells = json::object();
+  cells["checked"] = t.Checked;
+  cells["bad"] = t.Bad;
+  cells["first_bad"] = Samples(t.FirstBad);
+  cells["overflow"] = t.Overflow;
+  cells["zero_date"] = t.ZeroDate;
+  cells["left_aligned"] = t.LeftAligned;
+  cells["first_left_aligned"] = Samples(t.FirstLeftAligned);
+  cells["outside_memo"] = t.OutsideMemo;
+  cells["first_outside_memo"] = Samples(t.FirstOutsideMemo);
+  return cells;
+}
+
+std::string_view RecordAreaName(RecordArea area) {
+  switch (area) {
+    case RecordArea::kKnown:
+      return "";
+    case RecordArea::kNoRecordLength:
+      return "record-length";
+    case RecordArea::kInsideHeader:
+      return "header-length";
+  }
+  return "";
+}
+
+std::string_view DescriptorsEndName(DescriptorsEnd end) {
+  switch (end) {
+    case DescriptorsEnd::kTerminator:
+      return "terminator";
+    case DescriptorsEnd::kFileEnds:
+      return "file-ends";
+    case DescriptorsEnd::kTooMany:
+      return "too-many";
+  }
+  return "";
+}
+
+std::string_view CellsSkippedName(CellsSkipped skipped) {
+  switch (skipped) {
+    case CellsSkipped::kNo:
+      return "";
+    case CellsSkipped::kNoRecords:
+      return "no-records";
+    case CellsSkipped::kNoTerminator:
+      return "no-terminator";
+    case CellsSkipped::kLengthsDiffer:
+      return "record-length";
+  }
+  return "";
+}
+
+json NameOrNull(std::string_view name) { return name.empty() ? json(nullptr) : json(std::string(name)); }
+
+json MemoJson(const MemoFile& m) {
+  constexpr std::string_view kStates[] = {"missing", "unreadable", "found"};
+  json memo = json::object();
+  memo["state"] = std::string(kStates[static_cast<size_t>(m.State)]);
+  memo["path"] = m.State == MemoState::kMissing ? json(nullptr) : json(Utf8(m.Path));
+  if (m.State == MemoState::kUnreadable) memo["detail"] = m.Detail;
+  if (m.State == MemoState::kFound) {
+    const BlockRange blocks = m.Blocks();
+    memo["length"] = m.Length;
+    memo["next_free"] = m.NextFree;
+    memo["block_size"] = m.BlockSize;
+    memo["blocks"] = {{"first", blocks.First}, {"end", blocks.End}};
+  }
+  return memo;
+}
+
 json ColumnJson(const ColumnReport& c) {
   json column = json::object();
   column["name"] = Utf8(c.Name);
@@ -29,6 +110,7 @@ json ColumnJson(const ColumnReport& c) {
   column["decimals"] = c.Decimals;
   column["offset"] = c.Offset;
   column["warnings"] = Names(ColumnWarningNames(c.Warnings));
+  column["cells"] = CellsJson(c.Cells);
   return column;
 }
 
@@ -44,20 +126,35 @@ std::string JsonReport(std::string_view path, const TableReport& r) {
   if (r.HeaderRead) {
     const std::string date = DateText(r);
     const int code_page = CodePage(r.LanguageDriver);
+    j["notes"] = Names(TableNotes(r));
     j["length"] = r.FileLength;
     j["version"] = {{"byte", r.Version}, {"name", std::string(VersionName(r.Version))}};
     j["date"] = date.empty() ? json(nullptr) : json(date);
+    j["date_bytes"] = {r.Date[0], r.Date[1], r.Date[2]};
     j["language_driver"] = {{"byte", r.LanguageDriver}, {"code_page", OrNull(code_page, code_page != 0)}};
-    j["records"] = {{"header", r.RecordCount},     {"file", r.RecordsHeld},
-                    {"stray_bytes", r.StrayBytes}, {"deleted", r.Deleted},
-                    {"odd_flags", r.OddFlags},     {"first_odd_flag", OrNull(r.FirstOddFlag, r.OddFlags > 0)}};
+    const bool known = r.RecordsKnown();
+    json records = {{"header", r.RecordCount},
+                    {"file", OrNull(r.RecordsHeld, known)},
+                    {"stray_bytes", OrNull(r.StrayBytes, known)},
+                    {"unknown_because", NameOrNull(RecordAreaName(r.Area))},
+                    {"deleted", r.Deleted},
+                    {"odd_flags", r.OddFlags},
+                    {"first_odd_flag", OrNull(r.FirstOddFlag, r.OddFlags > 0)},
+                    {"first_end_marker_flag", OrNull(r.FirstMarkerFlag, r.FirstMarkerFlag > 0)},
+                    {"after_end_marker_flag", OrNull(r.RecordsHeld - r.FirstMarkerFlag, r.FirstMarkerFlag > 0)}};
+    j["records"] = std::move(records);
     j["header_length"] = {{"header", r.HeaderLength},
-                          {"expected", r.ExpectedHeaderLength},
-                          {"terminator_at", OrNull(r.TerminatorOffset, r.TerminatorOffset >= 0)}};
-    j["record_length"] = {{"header", r.RecordLength}, {"expected", r.ExpectedRecordLength}};
+                          {"expected", OrNull(r.ExpectedHeaderLength, r.ExpectedHeaderLength >= 0)},
+                          {"terminator_at", OrNull(r.TerminatorOffset, r.TerminatorOffset >= 0)},
+                          {"descriptors_end", std::string(DescriptorsEndName(r.ScanEnd))}};
+    j["record_length"] = {{"header", r.RecordLength},
+                          {"expected", OrNull(r.ExpectedRecordLength, r.ExpectedRecordLength >= 0)}};
     j["end_marker"] = {{"state", std::string(EndMarkerName(r.Marker))},
-                       {"expected_at", r.MarkerExpectedAt},
+                       {"expected_at", OrNull(r.MarkerExpectedAt, r.MarkerExpectedAt >= 0)},
                        {"found_at", OrNull(r.MarkerFoundAt, r.MarkerFoundAt >= 0)}};
+    j["cells"] = {{"checked", r.Cells == CellsSkipped::kNo},
+                  {"not_checked_because", NameOrNull(CellsSkippedName(r.Cells))}};
+    if (r.MemoWanted) j["memo"] = MemoJson(r.Memo);
     json columns = json::array();
     for (const ColumnReport& c : r.Columns) columns.push_back(ColumnJson(c));
     j["columns"] = std::move(columns);

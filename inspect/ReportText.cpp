@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
-#include "inspect/Findings.h"
-#include "inspect/Names.h"
+#include "Findings.h"
+#include "Format.h"
+#include "Names.h"
+#include "Process.h"
 
 namespace inspect {
 namespace {
@@ -13,15 +16,18 @@ class Lines {
  public:
   explicit Lines(const std::string& path) : text_(path) { text_ += '\n'; }
 
-  void Add(bool problem, const std::string& line) {
-    text_ += problem ? "! " : "  ";
-    text_ += line;
-    text_ += '\n';
-  }
+  void Add(bool problem, const std::string& line) { Put(problem ? "! " : "  ", line); }
+  void Note(const std::string& line) { Put("- ", line); }
 
   std::string Done() { return std::move(text_) + "\n"; }
 
  private:
+  void Put(const char* mark, const std::string& line) {
+    text_ += mark;
+    text_ += line;
+    text_ += '\n';
+  }
+
   std::string text_;
 };
 
@@ -32,6 +38,9 @@ std::string Hex(uint8_t byte) {
 }
 
 std::string N(int64_t value) { return std::to_string(value); }
+
+// "1 byte", "2 bytes".
+std::string Count(int64_t value, const char* thing) { return N(value) + " " + thing + (value == 1 ? "" : "s"); }
 
 void AddEscape(uint8_t byte, std::string& shown) {
   constexpr char kDigits[] = "0123456789ABCDEF";
@@ -111,6 +120,147 @@ std::string ColumnText(size_t number, const ColumnReport& c) {
   return line;
 }
 
+// "what: count: record R "bytes", ..." for the first cells kept.
+std::string CellsText(const char* what, int64_t count, const std::vector<CellSample>& samples) {
+  std::string line = "    " + std::string(what) + ": " + N(count);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    line += i == 0 ? ", record " : "; record ";
+    line += N(samples[i].Record) + " \"" + CellBytesText(samples[i].Bytes) + "\"";
+  }
+  if (static_cast<int64_t>(samples.size()) < count) line += "; ...";
+  return line;
+}
+
+void AddCells(const ColumnReport& c, Lines& out) {
+  const CellTally& t = c.Cells;
+  if (t.Bad > 0) out.Add(true, CellsText("bad cells", t.Bad, t.FirstBad));
+  if (t.OutsideMemo > 0) out.Add(true, CellsText("blocks outside the memo file", t.OutsideMemo, t.FirstOutsideMemo));
+  if (t.Overflow > 0)
+    out.Note("    cells of '*' (an empty number, or one too wide, as some writers leave it): " + N(t.Overflow));
+  if (t.ZeroDate > 0) out.Note("    dates of 00000000 (an empty date, as some writers leave it): " + N(t.ZeroDate));
+  if (t.LeftAligned > 0) out.Note(CellsText("numbers followed by blanks", t.LeftAligned, t.FirstLeftAligned));
+}
+
+std::string DateLine(const TableReport& r) {
+  if (r.DateInvalid()) {
+    return "last update: invalid (" + N(r.Date[0]) + " " + N(r.Date[1]) + " " + N(r.Date[2]) + ")";
+  }
+  return "last update: " + DateText(r) + (r.DateInFuture ? ", in the future" : "");
+}
+
+// Why the records cannot be counted, and what follows the terminator.
+std::string UnknownRecords(const TableReport& r) {
+  std::string why = r.Area == RecordArea::kNoRecordLength
+                        ? "the record length is " + N(r.RecordLength)
+                        : "the header length " + N(r.HeaderLength) + " ends inside the header";
+  if (r.TerminatorOffset < 0) return why;
+  return why + "; " + Count(r.FileLength - r.TerminatorOffset - 1, "byte") + " after the terminator";
+}
+
+std::string RecordsLine(const TableReport& r) {
+  const std::string line = "records: header " + N(r.RecordCount) + ", file ";
+  return line + (r.RecordsKnown() ? N(r.RecordsHeld) : "unknown: " + UnknownRecords(r));
+}
+
+// Why the expected lengths are not known: where the descriptors end
+// without a terminator.
+std::string NoTerminatorText(const TableReport& r) {
+  if (r.ScanEnd == DescriptorsEnd::kTooMany) {
+    return "no terminator after " + N(kMostColumns) + " descriptors, the most a header length spans";
+  }
+  const int64_t next = dbf::kHeaderSize + int64_t{dbf::kDescriptorSize} * static_cast<int64_t>(r.Columns.size());
+  const std::string descriptor = "descriptor " + N(static_cast<int64_t>(r.Columns.size()) + 1);
+  std::string text = "no terminator: the file ends at " + N(r.FileLength);
+  if (r.FileLength == next) return text + ", where " + descriptor + " or the terminator belongs";
+  return text + ", " + Count(r.FileLength - next, "byte") + " into " + descriptor + " at " + N(next);
+}
+
+std::string HeaderLengthLine(const TableReport& r) {
+  std::string line = "header length: " + N(r.HeaderLength);
+  if (r.NoTerminator()) return line + ", expected unknown, " + NoTerminatorText(r);
+  line += ", expected " + N(r.ExpectedHeaderLength);
+  if (r.ExpectedHeaderLength != r.TerminatorOffset + 1) line += " with Visual FoxPro's block of 263";
+  return line + ", terminator at " + N(r.TerminatorOffset);
+}
+
+std::string RecordLengthLine(const TableReport& r) {
+  std::string line = "record length: " + N(r.RecordLength);
+  if (r.NoTerminator()) return line + ", expected unknown: descriptors may be missing";
+  return line + ", expected " + N(r.ExpectedRecordLength);
+}
+
+void AddEndMarker(const TableReport& r, Lines& out) {
+  std::string where;
+  if (r.MarkerExpectedAt >= 0) {
+    where = "expected at " + N(r.MarkerExpectedAt);
+  } else if (r.RecordsKnown()) {
+    where = "where it belongs is unknown: the header counts " + N(r.RecordCount) + " records";
+  } else {
+    where = "where it belongs is unknown: the records cannot be found";
+  }
+  switch (r.Marker) {
+    case EndMarker::kPresent:
+      out.Add(false, "end marker: present at " + N(r.MarkerFoundAt));
+      break;
+    case EndMarker::kMissing:
+      out.Note("end marker: missing, " + where + " (a table may end without one)");
+      break;
+    case EndMarker::kMisplaced:
+      out.Add(true, "end marker: misplaced, " + where + ", found at " + N(r.MarkerFoundAt));
+      break;
+  }
+}
+
+void AddFlags(const TableReport& r, Lines& out) {
+  out.Add(false, "deleted records: " + N(r.Deleted));
+  if (r.OddFlags > 0) {
+    out.Add(true, "odd flags: " + N(r.OddFlags) + " records, the first is record " + N(r.FirstOddFlag));
+  }
+  if (r.FirstMarkerFlag > 0) {
+    out.Add(true, "end marker as the flag of record " + N(r.FirstMarkerFlag) +
+                      ", where many readers stop: " + Count(r.RecordsHeld - r.FirstMarkerFlag, "record") + " after it");
+  }
+}
+
+// The memo file's name: it lies beside the table.
+std::string MemoName(const MemoFile& m) {
+  return Shown(Utf8(platform::FileName(std::filesystem::path(m.Path).filename())));
+}
+
+void AddMemo(const TableReport& r, Lines& out) {
+  if (!r.MemoWanted) return;
+  const MemoFile& m = r.Memo;
+  switch (m.State) {
+    case MemoState::kMissing:
+      out.Add(true, "memo file: missing");
+      break;
+    case MemoState::kUnreadable:
+      out.Add(true, "memo file: unreadable: " + MemoName(m) + ": " + Shown(m.Detail));
+      break;
+    case MemoState::kFound: {
+      const BlockRange blocks = m.Blocks();
+      out.Add(false, "memo file: " + MemoName(m) + ", " + N(static_cast<int64_t>(m.Length)) + " bytes, blocks of " +
+                         N(m.BlockSize) + ", blocks " + N(static_cast<int64_t>(blocks.First)) + " to " +
+                         N(static_cast<int64_t>(blocks.End)) + " (not included) hold text");
+      break;
+    }
+  }
+}
+
+std::string CellsLine(const TableReport& r) {
+  switch (r.Cells) {
+    case CellsSkipped::kNo:
+      return "cells: checked";
+    case CellsSkipped::kNoRecords:
+      return "cells: not checked: no records";
+    case CellsSkipped::kNoTerminator:
+      return "cells: not checked: descriptors may be missing";
+    case CellsSkipped::kLengthsDiffer:
+      return "cells: not checked: the record length is not 1 + the widths";
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string TextReport(std::string_view path, const TableReport& r) {
@@ -128,29 +278,27 @@ std::string TextReport(std::string_view path, const TableReport& r) {
   }
   if (!r.HeaderRead) return out.Done();
 
+  out.Add(false, "length: " + N(r.FileLength) + " bytes");
   out.Add(false, "version: " + Hex(r.Version) + " (" + std::string(VersionName(r.Version)) + ")");
-  const std::string date = DateText(r);
-  out.Add(false,
-          "last update: " +
-              (date.empty() ? "invalid (" + N(r.Date[0]) + " " + N(r.Date[1]) + " " + N(r.Date[2]) + ")" : date));
-  out.Add(false, "language driver: " + LanguageText(r.LanguageDriver));
-  out.Add(r.CountMismatch(), "records: header " + N(r.RecordCount) + ", file " + N(r.RecordsHeld));
-  if (r.StrayBytes > 0) out.Add(true, "stray bytes: " + N(r.StrayBytes) + " after the last whole record");
-  out.Add(r.HeaderLengthMismatch() || r.NoTerminator(),
-          "header length: " + N(r.HeaderLength) + ", expected " + N(r.ExpectedHeaderLength) +
-              (r.NoTerminator() ? ", no terminator" : ", terminator at " + N(r.TerminatorOffset)));
-  out.Add(r.RecordLengthMismatch(), "record length: " + N(r.RecordLength) + ", expected " + N(r.ExpectedRecordLength));
-  std::string marker = "end marker: " + std::string(EndMarkerName(r.Marker));
-  marker += r.Marker == EndMarker::kPresent ? " at " + N(r.MarkerFoundAt) : ", expected at " + N(r.MarkerExpectedAt);
-  if (r.Marker == EndMarker::kMisplaced) marker += ", found at " + N(r.MarkerFoundAt);
-  out.Add(r.Marker != EndMarker::kPresent, marker);
-  out.Add(false, "deleted records: " + N(r.Deleted));
-  if (r.OddFlags > 0) {
-    out.Add(true, "odd flags: " + N(r.OddFlags) + " records, the first is record " + N(r.FirstOddFlag));
+  if (r.DateInFuture) {
+    out.Note(DateLine(r));
+  } else {
+    out.Add(r.DateInvalid(), DateLine(r));
   }
-  out.Add(false, "columns: " + N(static_cast<int64_t>(r.Columns.size())));
+  out.Add(false, "language driver: " + LanguageText(r.LanguageDriver));
+  out.Add(r.CountMismatch(), RecordsLine(r));
+  if (r.StrayBytes > 0) out.Add(true, "stray bytes: " + N(r.StrayBytes) + " after the last whole record");
+  out.Add(r.HeaderLengthMismatch() || r.NoTerminator(), HeaderLengthLine(r));
+  out.Add(r.RecordLengthMismatch(), RecordLengthLine(r));
+  AddEndMarker(r, out);
+  AddFlags(r, out);
+  AddMemo(r, out);
+  out.Add(false, CellsLine(r));
+  const auto count = static_cast<int64_t>(r.Columns.size());
+  out.Add(false, "columns: " + N(count) + (count > dbf::kMaxColumns ? " (zentrova reads at most 255)" : ""));
   for (size_t i = 0; i < r.Columns.size(); ++i) {
     out.Add(r.Columns[i].Warnings.Any(), ColumnText(i + 1, r.Columns[i]));
+    AddCells(r.Columns[i], out);
   }
   return out.Done();
 }

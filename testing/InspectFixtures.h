@@ -22,6 +22,7 @@ struct InspectCase {
   std::vector<std::string> lines;  // lines the text report holds
   int status;                      // the exit status for this table alone
   bool header = true;              // the report describes the header
+  Bytes memo = {};                 // a memo file t.dbt beside the table, when not empty
 };
 
 std::vector<InspectCase> InspectCases();
