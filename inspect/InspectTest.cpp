@@ -5,13 +5,13 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "FaultInjection.h"
-#include "Findings.h"
-#include "Inspect.h"
-#include "InspectFixtures.h"
-#include "ReportJson.h"
-#include "ReportText.h"
-#include "TestSupport.h"
+#include "inspect/Findings.h"
+#include "inspect/Inspect.h"
+#include "inspect/ReportJson.h"
+#include "inspect/ReportText.h"
+#include "testing/FaultInjection.h"
+#include "testing/InspectFixtures.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "Findings.h"
-#include "Format.h"
-#include "Names.h"
-#include "Process.h"
+#include "inspect/Findings.h"
+#include "inspect/Names.h"
+#include "platform/Process.h"
+#include "table/Format.h"
 
 namespace inspect {
 namespace {

@@ -30,12 +30,9 @@ void Write(platform::FileSystem& fs, const std::filesystem::path& path, const Re
   outcome.After = inspect::InspectTable(std::filesystem::path(outcome.Result.Result));
 }
 
-// A table without an end marker is legal: the repair counts its absence
-// as no problem.
+// The notes (a missing end marker among them) are no problems.
 bool ProblemsLeft(const inspect::TableReport& report) {
-  std::vector<std::string_view> warnings = inspect::TableWarnings(report);
-  std::erase(warnings, "end-marker-missing");
-  return report.Refused != inspect::Refusal::kNone || !warnings.empty();
+  return report.Refused != inspect::Refusal::kNone || !inspect::TableWarnings(report).empty();
 }
 
 }  // namespace

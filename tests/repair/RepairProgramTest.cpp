@@ -108,7 +108,7 @@ TEST_F(RepairProgramTest, TheDryRunShowsEachMend) {
                 "file, one end marker in their place)\n"
                 "  would cut 8 bytes at 76 to the side file\n"
                 "  dry run: nothing written\n"
-                "  before: zentrova: 1, warnings: record-count, stray-bytes, end-marker-missing\n\n",
+                "  before: zentrova: 1, warnings: record-count, stray-bytes\n\n",
             result.standard_output);
   ExpectUntouched("the dry run");
 }
@@ -128,7 +128,7 @@ TEST_F(RepairProgramTest, JsonLinesOfEachTable) {
   EXPECT_EQ(output, j["written"]["result"]);
   EXPECT_EQ(output + ".cut", j["written"]["cut"]);
   EXPECT_EQ(nullptr, j["written"]["backup"]);
-  EXPECT_EQ((json{"record-count", "stray-bytes", "end-marker-missing"}), j["before"]["warnings"]);
+  EXPECT_EQ((json{"record-count", "stray-bytes"}), j["before"]["warnings"]);
   EXPECT_EQ(json::array(), j["after"]["warnings"]);
   EXPECT_EQ(kCut, ReadFile(cut()));
 

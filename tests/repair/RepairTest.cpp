@@ -288,8 +288,7 @@ TEST(RepairTest, EachDamageIsMended) {
     EXPECT_EQ(c.cut, fs::exists(dir / "m.dbf.cut") ? ReadFile(dir / "m.dbf.cut") : "") << c.name;
 
     EXPECT_EQ("1", checker.Check(mended)) << c.name;
-    std::vector<std::string_view> left = inspect::TableWarnings(outcome.After);
-    if (!c.end_marker) std::erase(left, "end-marker-missing");
+    const std::vector<std::string_view> left = inspect::TableWarnings(outcome.After);
     EXPECT_TRUE(left.empty()) << c.name << ": " << left.front();
 
     const Outcome again = Repair(dir / "m.dbf", c.options, WriteMode::kInPlace);
@@ -335,7 +334,8 @@ TEST(RepairTest, RecordsOfTheFlagAloneGetNoEndMarker) {
   const Outcome outcome = Repair(dir / "t.dbf", EndMarker(), WriteMode::kOutput, dir / "m.dbf");
   EXPECT_EQ(repair::kMended | repair::kLeft, outcome.Status) << outcome.Error;
   EXPECT_EQ(BuildTable({{{"EMPTY", 'C', 0}}, {" ", "*"}, false}), ReadFile(dir / "m.dbf"));
-  EXPECT_EQ((std::vector<std::string_view>{"end-marker-missing", "column"}), inspect::TableWarnings(outcome.After));
+  EXPECT_EQ((std::vector<std::string_view>{"column"}), inspect::TableWarnings(outcome.After));
+  EXPECT_EQ((std::vector<std::string_view>{"end-marker-missing"}), inspect::TableNotes(outcome.After));
   EXPECT_EQ(repair::kLeft, Repair(dir / "m.dbf", EndMarker(), WriteMode::kDryRun).Status);
 }
 
