@@ -80,7 +80,7 @@ usage=$("$unpacked/zentrova" --help)
 [ "${usage%%$'\n'*}" = "Usage: zentrova WORD TABLE [WORD]..." ] || fail "zentrova --help from the tar.gz: $usage"
 expect_flag "$unpacked" 0
 # The manual pages, beside the programs.
-for page in zentrova.1 zentrova-inspect.1; do
+for page in zentrova.1 zentrova-inspect.1 zentrova-repair.1; do
   [ -f "$unpacked/$page" ] || fail "the tar.gz holds no manual page $page"
   lexgrog "$unpacked/$page" >/dev/null || fail "lexgrog cannot read $page from the tar.gz"
 done
@@ -161,7 +161,7 @@ PKG_CONFIG_PATH="$prefix/lib/pkgconfig" consumer_check pkg-config "$prefix/lib/p
 "$prefix/bin/zentrova" check "$work/t.dbf"
 expect_flag "$prefix/lib/zentrova" 1
 "$prefix/bin/zentrova-inspect" --quiet "$work/t.dbf" || fail "the installed zentrova-inspect found the table unsound"
-for page in zentrova.1 zentrova-inspect.1; do
+for page in zentrova.1 zentrova-inspect.1 zentrova-repair.1; do
   [ -f "$prefix/share/man/man1/$page" ] || fail "cmake --install put no $page into share/man/man1"
 done
 
