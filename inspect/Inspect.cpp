@@ -205,7 +205,7 @@ TableReport InspectTable(const std::filesystem::path& path) {
   }
   try {
     const platform::FileKind kind = file->Kind();
-    if (kind != platform::FileKind::kNormal) {
+    if (kind != platform::FileKind::kFile) {
       report.Refused = kind == platform::FileKind::kDirectory ? Refusal::kDirectory : Refusal::kNotNormalFile;
       return report;
     }

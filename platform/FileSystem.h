@@ -18,15 +18,9 @@
 #include <memory>
 #include <string>
 
-namespace platform {
+#include "Platform.h"
 
-enum class FileKind {
-  kMissing,    // nothing has that name
-  kFile,       // a normal file
-  kDirectory,  // a directory
-  kLink,       // a symbolic link (on Windows any reparse point), not followed
-  kOther,      // a device, pipe or socket
-};
+namespace platform {
 
 // What tells one file, and one version of it, from another. Two stamps are
 // equal when they name the same file with the same length and the same

@@ -16,11 +16,13 @@
 
 namespace platform {
 
-// What an open file is.
+// What a name or an open file is.
 enum class FileKind {
-  kNormal,     // a normal file
+  kMissing,    // nothing has that name
+  kFile,       // a normal file
   kDirectory,  // a directory
-  kOther,      // a device, pipe or socket; on Windows also a hidden or system file
+  kLink,       // a symbolic link (on Windows any reparse point), not followed
+  kOther,      // a device, pipe or socket; an open file on Windows also when hidden or system
 };
 
 // An open binary file, read and written at explicit offsets. Close reports
@@ -42,9 +44,9 @@ class File {
   virtual uint64_t Length() = 0;
 
   // What the open file is, asked of the file itself rather than of its
-  // name, as Env::IsNormalFile judges a name. A file kept in memory is a
-  // normal file.
-  virtual FileKind Kind() { return FileKind::kNormal; }
+  // name, as Env::IsNormalFile judges a name: kFile, kDirectory or kOther.
+  // A file kept in memory is a normal file.
+  virtual FileKind Kind() { return FileKind::kFile; }
 
   // Sets the length of this open file, whatever name it has now: bytes
   // beyond length are cut off, a longer length adds zero bytes.

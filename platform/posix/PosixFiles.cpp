@@ -90,7 +90,7 @@ class PosixFile final : public File {
   FileKind Kind() override {
     struct stat st {};
     if (::fstat(fd_.get(), &st) != 0) throw PosixError("cannot query", path_);
-    return S_ISREG(st.st_mode) ? FileKind::kNormal : S_ISDIR(st.st_mode) ? FileKind::kDirectory : FileKind::kOther;
+    return S_ISREG(st.st_mode) ? FileKind::kFile : S_ISDIR(st.st_mode) ? FileKind::kDirectory : FileKind::kOther;
   }
 
   void Truncate(uint64_t length) override {

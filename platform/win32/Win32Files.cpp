@@ -90,7 +90,7 @@ class Win32File final : public File {
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::kDirectory;
     // The attributes IsNormalFile refuses.
     constexpr DWORD kNotNormal = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
-    return (info.dwFileAttributes & kNotNormal) == 0 ? FileKind::kNormal : FileKind::kOther;
+    return (info.dwFileAttributes & kNotNormal) == 0 ? FileKind::kFile : FileKind::kOther;
   }
 
   void Truncate(uint64_t length) override {
