@@ -54,10 +54,12 @@ class Pool {
 
   // Runs the workers and writes the reports from the calling thread.
   int Run(Output& out, Progress& progress) {
+    // One job, or one table: the calling thread does it all, with no
+    // thread to hand the tables to.
     std::vector<std::jthread> workers;
     const size_t threads = std::clamp<size_t>(tables_.size(), 1, options_.Jobs);
     try {
-      for (size_t i = 0; i < threads; ++i) workers.emplace_back([this] { Work(); });
+      for (size_t i = 0; i < threads && threads > 1; ++i) workers.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
       // The system starts no more threads: those that started suffice.
     }
@@ -102,6 +104,7 @@ class Pool {
   }
 
   void Work() {
+    OwnFileTable();
     for (;;) {
       const size_t i = next_.fetch_add(1, std::memory_order_relaxed);
       if (i >= tables_.size()) return;
@@ -136,7 +139,7 @@ class Pool {
   }
 
   void Inspect(const Found& table, Slot& slot) const {
-    const TableReport report = table.Error ? NotSearched(table.Error) : InspectTable(table.Path);
+    const TableReport report = table.Error ? NotSearched(table.Error) : InspectTable(table.Path, table.NormalFile);
     slot.Status = Status(report);
     if (options_.Quiet && slot.Status == 0) return;
     const std::string path = DisplayName(table.Path.native());
