@@ -60,10 +60,9 @@ int RunInspect(const std::vector<std::string>& args, bool standard_error_is_term
   }
 
   options.Jobs = jobs != 0 ? jobs : std::max(1u, std::thread::hardware_concurrency());
-  // Standard output first: it also keeps the list's file from taking its
-  // number when it was closed.
-  const std::unique_ptr<Output> out = StandardOutput();
-  if (out->Failure()) return OutputFailed(out->Failure());
+  // The list before standard output is made to stay taken: a closed
+  // standard input is no empty list. The list's file is closed again
+  // before, should it have taken a closed standard output's number.
   std::vector<std::filesystem::path> roots;
   for (const std::string& path : paths) roots.push_back(PathOf(path));
   if (!list.empty()) {
@@ -72,6 +71,8 @@ int RunInspect(const std::vector<std::string>& args, bool standard_error_is_term
       return kListError;
     }
   }
+  const std::unique_ptr<Output> out = StandardOutput();
+  if (out->Failure()) return OutputFailed(out->Failure());
   const std::vector<Found> tables = FindTables(roots);
   Progress progress(standard_error_is_terminal ? stderr : nullptr);
   const int status = RunBatch(tables, options, *out, progress);
