@@ -2,14 +2,18 @@
    listed one after the other, as the inspection lists them, then each
    table opened, its first megabyte read in one read, the flags of the
    whole records in it counted, and the table closed, the tables taken in
-   turn by JOBS threads (with 1, by the calling thread alone).
+   turn by JOBS threads (with 1, by the calling thread alone), each with a
+   table of open files of its own, as the inspection's threads have.
    Usage: bare_walk JOBS FOLDER
    Prints the tables, the records and the records flagged deleted or
    neither live nor deleted that it counted. */
 
+#define _GNU_SOURCE
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <stdatomic.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -113,6 +117,11 @@ static void* work(void* argument) {
   return NULL;
 }
 
+static void* thread_work(void* argument) {
+  unshare(CLONE_FILES);
+  return work(argument);
+}
+
 int main(int argc, char** argv) {
   const long jobs = argc == 3 ? strtol(argv[1], NULL, 10) : 0;
   if (jobs < 1 || jobs > kMostThreads) {
@@ -124,7 +133,7 @@ int main(int argc, char** argv) {
   static pthread_t threads[kMostThreads];
   long started = 0;
   if (jobs > 1) {
-    while (started < jobs && pthread_create(&threads[started], NULL, work, &tallies[started]) == 0) ++started;
+    while (started < jobs && pthread_create(&threads[started], NULL, thread_work, &tallies[started]) == 0) ++started;
   }
   if (started == 0) work(&tallies[0]);
   struct tally total = {0, 0, 0, 0};
