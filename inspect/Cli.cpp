@@ -40,7 +40,8 @@ int RunInspect(const std::vector<std::string>& args, bool standard_error_is_term
   app.add_flag("--json", options.Json, "One JSON object per table per line");
   app.add_option("--jobs", jobs, "Tables inspected at once (default: all cores)")->check(CLI::Range(1u, 4096u));
   app.add_flag("--quiet", options.Quiet, "Report only the tables that are not sound");
-  app.add_option("--files-from", list, "Also the paths in this file, one a line; - for standard input");
+  const CLI::Option* from =
+      app.add_option("--files-from", list, "Also the paths in this file, one a line; - for standard input");
   app.add_flag("-0,--null", null_separated, "The paths in the --files-from file end with a zero byte, not a line");
   app.add_option("PATH", paths, "A table, or a folder searched for .dbf files");
 
@@ -48,7 +49,7 @@ int RunInspect(const std::vector<std::string>& args, bool standard_error_is_term
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   try {
     app.parse(static_cast<int>(argv.size()), argv.data());
-    if (paths.empty() && list.empty()) throw CLI::RequiredError("PATH or --files-from");
+    if (paths.empty() && from->count() == 0) throw CLI::RequiredError("PATH or --files-from");
   } catch (const CLI::ParseError& e) {
     if (app.exit(e) != 0) return kUsageError;
     // The help or the version went to standard output.
@@ -65,7 +66,7 @@ int RunInspect(const std::vector<std::string>& args, bool standard_error_is_term
   // before, should it have taken a closed standard output's number.
   std::vector<std::filesystem::path> roots;
   for (const std::string& path : paths) roots.push_back(PathOf(path));
-  if (!list.empty()) {
+  if (from->count() > 0) {
     if (const std::error_code error = ReadPathList(list, null_separated, roots)) {
       std::fprintf(stderr, "zentrova-inspect: cannot read the list of paths: %s\n", SystemMessage(error).c_str());
       return kListError;

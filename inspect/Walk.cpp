@@ -31,7 +31,7 @@ bool IsTableName(const Native& name) {
 void AddFolder(const fs::path& folder, const Native& prefix, std::vector<Found>& found) {
   std::vector<FolderEntry> entries;
   const std::error_code error = ListFolder(folder, entries);
-  if (error) found.push_back({folder, error});
+  if (error) found.push_back({folder.native(), error});
   std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.Name < b.Name; });
   for (FolderEntry& entry : entries) {
     Native path = prefix + entry.Name;
@@ -43,9 +43,9 @@ void AddFolder(const fs::path& folder, const Native& prefix, std::vector<Found>&
       if (IsTableName(entry.Name)) found.push_back({std::move(path), {}, entry.IsNormalFile});
       continue;
     }
-    fs::path directory(std::move(path));
-    if (IsTableName(entry.Name)) found.push_back({directory, {}});
-    AddFolder(directory, directory.native() + fs::path::preferred_separator, found);
+    if (IsTableName(entry.Name)) found.push_back({path, {}});
+    const Native inner = path + fs::path::preferred_separator;
+    AddFolder(fs::path(std::move(path)), inner, found);
   }
 }
 
@@ -57,10 +57,10 @@ std::vector<Found> FindTables(const std::vector<fs::path>& paths) {
     std::error_code ignored;
     const fs::file_status status = fs::status(path, ignored);
     if (fs::is_directory(status)) {
-      if (IsTableName(path.filename().native())) found.push_back({path, {}});
+      if (IsTableName(path.filename().native())) found.push_back({path.native(), {}});
       AddFolder(path, (path / fs::path()).native(), found);
     } else {
-      found.push_back({path, {}, fs::is_regular_file(status)});
+      found.push_back({path.native(), {}, fs::is_regular_file(status)});
     }
   }
   return found;
