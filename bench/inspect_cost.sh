@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# What zentrova-inspect costs over many small tables: the program with all
-# cores and with one, against a shell loop of shapelib's dbfinfo over the
-# same files, all timed in one run. Prints tables per second and the ratio.
+# What zentrova-inspect costs over many small tables, beside the floor of
+# bench/bare_walk.c in the same run: a bare C walk that opens each table,
+# reads its first megabyte in one read, counts the flags and closes it,
+# with all cores and with one job, the tool the same way. Each is timed
+# several times, interleaved, and the best run counts. Prints tables per
+# second, the tool's time as a multiple of the walk's with the targets
+# (at most 1.5 with all cores, at most 2 with one job), the system calls
+# per table of each (by strace, when it is there, on one folder of 1000),
+# and a shell loop of shapelib's dbfinfo over the same files.
 # Usage: bench/inspect_cost.sh [COUNT] [path/to/zentrova-inspect]
 #   (defaults: 100000, build/release/inspect/zentrova-inspect)
+#   RUNS=N: timed runs of each (default 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 count=${1:-100000}
 program=${2:-build/release/inspect/zentrova-inspect}
 [ -x "$program" ] || { echo "build the program first: $program" >&2; exit 1; }
-command -v dbfinfo >/dev/null || { echo "needs dbfinfo (apt-get install shapelib)" >&2; exit 1; }
+for tool in dbfinfo cc python3; do
+  command -v "$tool" >/dev/null || { echo "needs $tool (scripts/install-deps.sh)" >&2; exit 1; }
+done
+runs=${RUNS:-3}
 
 # In memory when the machine has it, so that the disk does not decide.
 work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
@@ -37,20 +47,54 @@ for i in range(count):
         f.write(damaged if i % 10 == 0 else sound)
 PY
 
-now() { date +%s.%N; }
-rate() { python3 -c "import sys; n, a, b = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]); print(f'{b - a:8.2f} s {n / (b - a):10.0f} tables/s')" "$@"; }
-
+cc -O2 -pthread -o "$work/bare_walk" bench/bare_walk.c
 cores=$(nproc)
-t0=$(now)
-"$program" --quiet "$work/tables" >"$work/inspect.out" || true
-t1=$(now)
-"$program" --quiet --jobs 1 "$work/tables" >/dev/null || true
-t2=$(now)
-for f in "$work"/tables/*/*.dbf; do dbfinfo "$f" >/dev/null 2>&1 || true; done
-t3=$(now)
 
-echo "tables: $count, of which $(grep -c '^! records' "$work/inspect.out") reported with a record count that does not match"
-echo "zentrova-inspect, $cores jobs: $(rate "$count" "$t0" "$t1")"
-echo "zentrova-inspect, 1 job:    $(rate "$count" "$t1" "$t2")"
-echo "dbfinfo loop:               $(rate "$count" "$t2" "$t3")"
-python3 -c "import sys; a, b, c, d = map(float, sys.argv[1:]); print(f'ratio (dbfinfo loop time / zentrova-inspect time): all cores {(d - c) / (b - a):.1f}, one job {(d - c) / (c - b):.1f}')" "$t0" "$t1" "$t2" "$t3"
+# The best of the runs of a command, in seconds.
+declare -A best=()
+timed() {
+  local name=$1
+  shift
+  local start end
+  start=$(date +%s.%N)
+  "$@" >"$work/$name.out" || true
+  end=$(date +%s.%N)
+  best[$name]=$(python3 -c "import sys; t = float(sys.argv[2]) - float(sys.argv[1]); b = sys.argv[3]; print(min(t, float(b)) if b else t)" "$start" "$end" "${best[$name]:-}")
+}
+for ((run = 0; run < runs; ++run)); do
+  timed tool_all "$program" --quiet "$work/tables"
+  timed walk_all "$work/bare_walk" "$cores" "$work/tables"
+  timed tool_one "$program" --quiet --jobs 1 "$work/tables"
+  timed walk_one "$work/bare_walk" 1 "$work/tables"
+done
+t0=$(date +%s.%N)
+for f in "$work"/tables/*/*.dbf; do dbfinfo "$f" >/dev/null 2>&1 || true; done
+t1=$(date +%s.%N)
+
+# System calls per table, on the first folder alone: the run's own calls
+# (starting, listing) are spread over its 1000 tables.
+calls() {
+  strace -f -c -o "$work/calls" "$@" >/dev/null 2>&1 || true
+  awk -v tables="$(ls "$work/tables/f000" | wc -l)" '$NF == "total" { printf "%.1f", $4 / tables }' "$work/calls"
+}
+
+echo "tables: $count, of which $(grep -c '^! records' "$work/tool_all.out") reported with a record count that does not match"
+echo "(the tool does every check its diagnosis makes today; best of $runs runs; load average $(cut -d' ' -f1-3 /proc/loadavg) on $cores cores)"
+python3 - "$count" "$cores" "${best[tool_all]}" "${best[walk_all]}" "${best[tool_one]}" "${best[walk_one]}" "$t0" "$t1" <<'PY'
+import sys
+count, cores = int(sys.argv[1]), int(sys.argv[2])
+tool_all, walk_all, tool_one, walk_one, t0, t1 = map(float, sys.argv[3:])
+def line(name, seconds):
+    print(f"{name:34} {seconds:8.3f} s {count / seconds:10.0f} tables/s")
+line(f"zentrova-inspect, {cores} jobs:", tool_all)
+line(f"bare walk, {cores} threads:", walk_all)
+line("zentrova-inspect, 1 job:", tool_one)
+line("bare walk, 1 thread:", walk_one)
+line("dbfinfo loop:", t1 - t0)
+print(f"ratio (zentrova-inspect time / bare walk time): all cores {tool_all / walk_all:.2f} (target at most 1.5), "
+      f"one job {tool_one / walk_one:.2f} (target at most 2)")
+print(f"ratio (dbfinfo loop time / zentrova-inspect time): all cores {(t1 - t0) / tool_all:.1f}, one job {(t1 - t0) / tool_one:.1f}")
+PY
+if command -v strace >/dev/null; then
+  echo "system calls per table, one job: zentrova-inspect $(calls "$program" --quiet --jobs 1 "$work/tables/f000"), bare walk $(calls "$work/bare_walk" 1 "$work/tables/f000")"
+fi

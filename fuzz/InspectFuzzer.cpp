@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -71,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Opened for reading only, as the tool opens a table: a write or a new
   // length would throw, which is a finding.
   inspect::TableReport report;
-  inspect::InspectFile(*platform::CurrentEnv().Open(fuzz_support::TablePath(), platform::OpenMode::kReadOnly), report);
+  const std::unique_ptr<platform::File> file =
+      platform::CurrentEnv().Open(fuzz_support::TablePath(), platform::OpenMode::kReadOnly);
+  inspect::InspectFile(*file, file->Facts().Length, report);
   Check(report.HeaderRead == (size >= 32), "the header is read from 32 bytes on");
   Check(report.Columns.size() <= static_cast<size_t>(inspect::kMostColumns), "at most the columns a header spans");
   if (report.HeaderRead) CheckRecordArea(report);

@@ -41,7 +41,7 @@ Diagnosis Diagnose() {
   Diagnosis d;
   const std::unique_ptr<platform::File> file =
       platform::CurrentEnv().Open(fuzz_support::TablePath(), platform::OpenMode::kReadOnly);
-  inspect::InspectFile(*file, d.Report);
+  inspect::InspectFile(*file, file->Facts().Length, d.Report);
   d.Plan = repair::MakePlan(*file, fuzz_support::TablePath(), d.Report, options);
   return d;
 }

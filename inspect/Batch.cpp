@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,10 +55,14 @@ class Pool {
 
   // Runs the workers and writes the reports from the calling thread.
   int Run(Output& out, Progress& progress) {
+    // With one job, or one table, no thread is started: the calling
+    // thread does it all, with nothing to hand over.
     std::vector<std::jthread> workers;
     const size_t threads = std::clamp<size_t>(tables_.size(), 1, options_.Jobs);
     try {
-      for (size_t i = 0; i < threads; ++i) workers.emplace_back([this] { Work(); });
+      if (threads > 1) {
+        for (size_t i = 0; i < threads; ++i) workers.emplace_back([this] { Work(); });
+      }
     } catch (const std::system_error&) {
       // The system starts no more threads: those that started suffice.
     }
@@ -102,6 +107,7 @@ class Pool {
   }
 
   void Work() {
+    OwnFileTable();
     for (;;) {
       const size_t i = next_.fetch_add(1, std::memory_order_relaxed);
       if (i >= tables_.size()) return;
@@ -136,10 +142,11 @@ class Pool {
   }
 
   void Inspect(const Found& table, Slot& slot) const {
-    const TableReport report = table.Error ? NotSearched(table.Error) : InspectTable(table.Path);
+    const TableReport report =
+        table.Error ? NotSearched(table.Error) : InspectTable(std::filesystem::path(table.Path), table.NormalFile);
     slot.Status = Status(report);
     if (options_.Quiet && slot.Status == 0) return;
-    const std::string path = DisplayName(table.Path.native());
+    const std::string path = DisplayName(table.Path);
     slot.Output = options_.Json ? JsonReport(path, report) : TextReport(path, report);
   }
 

@@ -12,6 +12,10 @@ namespace inspect {
 // Exit status of a command line that cannot be parsed.
 constexpr int kUsageError = 64;
 
+// Exit status when the list of paths given with --files-from could not be
+// read.
+constexpr int kListError = 66;
+
 // Exit status when the reports could not be written.
 constexpr int kOutputError = 74;
 

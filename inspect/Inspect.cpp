@@ -229,8 +229,8 @@ void FindMemoFile(const std::filesystem::path& table, TableReport& report) {
 
 bool TableReport::DateInvalid() const { return HeaderRead && !IsRealDate(1900 + Date[0], Date[1], Date[2]); }
 
-void InspectFile(platform::File& file, TableReport& report, const std::filesystem::path& table) {
-  report.FileLength = static_cast<int64_t>(file.Length());
+void InspectFile(platform::File& file, uint64_t length, TableReport& report, const std::filesystem::path& table) {
+  report.FileLength = static_cast<int64_t>(length);
   if (report.FileLength < dbf::kHeaderSize) {
     if (report.Refused == Refusal::kNone) report.Refused = Refusal::kShort;
     return;
@@ -268,29 +268,41 @@ void RefuseUnopened(const std::filesystem::path& path, const std::error_code& op
 
 }  // namespace
 
-TableReport InspectTable(const std::filesystem::path& path) {
+TableReport InspectTable(const std::filesystem::path& path, bool seen_as_normal_file) {
   TableReport report;
   const std::wstring name = platform::FileName(path);
   platform::Env& env = platform::CurrentEnv();
   std::unique_ptr<platform::File> file;
-  try {
-    file = env.Open(name, platform::OpenMode::kReadOnly);
-  } catch (const std::system_error& e) {
-    RefuseUnopened(path, e.code(), report);
-    return report;
+  if (seen_as_normal_file) {
+    try {
+      file = env.Open(name, platform::OpenMode::kReadIfWritable);
+    } catch (const std::system_error&) {
+      // Judged below as any other file, by the checker's own open.
+    }
   }
-  try {
-    const platform::FileKind kind = file->Kind();
-    if (kind != platform::FileKind::kFile) {
-      report.Refused = kind == platform::FileKind::kDirectory ? Refusal::kDirectory : Refusal::kNotNormalFile;
+  const bool writable = file != nullptr;
+  if (!writable) {
+    try {
+      file = env.Open(name, platform::OpenMode::kReadOnly);
+    } catch (const std::system_error& e) {
+      RefuseUnopened(path, e.code(), report);
       return report;
     }
-    try {
-      env.Open(name, platform::OpenMode::kExisting)->Close();
-    } catch (const std::system_error& e) {
-      Fail(Refusal::kReadOnly, e.code(), report);
+  }
+  try {
+    const platform::FileFacts facts = file->Facts();
+    if (facts.Kind != platform::FileKind::kFile) {
+      report.Refused = facts.Kind == platform::FileKind::kDirectory ? Refusal::kDirectory : Refusal::kNotNormalFile;
+      return report;
     }
-    InspectFile(*file, report, path);
+    if (!writable) {
+      try {
+        env.Open(name, platform::OpenMode::kExisting)->Close();
+      } catch (const std::system_error& e) {
+        Fail(Refusal::kReadOnly, e.code(), report);
+      }
+    }
+    InspectFile(*file, facts.Length, report, path);
   } catch (const std::system_error& e) {
     report = TableReport{};
     Fail(Refusal::kUnreadable, e.code(), report);

@@ -146,18 +146,21 @@ struct TableReport {
 // waiting for a pipe or a device, and judged by what the open file is; a
 // normal file is then opened for reading and writing as the checker opens
 // it, and closed again at once with nothing written; all reading goes
-// through the first open. Never throws for what the file holds or for a
-// failure of the system: those are findings.
-TableReport InspectTable(const std::filesystem::path& path);
+// through the first open. When the caller has just seen a normal file at
+// path, the open for reading and writing comes first, and when it
+// succeeds, the file is read through it, never written, and not opened
+// again; the report is the same. Never throws for what the file holds or
+// for a failure of the system: those are findings.
+TableReport InspectTable(const std::filesystem::path& path, bool seen_as_normal_file = false);
 
 // The report of a place the search could not look into.
 TableReport NotSearched(const std::error_code& error);
 
-// Inspects an open file: everything but the look-ups by name, and the
-// memo file beside table when table is not empty. Sets Refused to kShort
-// or kTooManyColumns when it is kNone and the file is so. Throws
-// std::system_error when the file cannot be read.
-void InspectFile(platform::File& file, TableReport& report, const std::filesystem::path& table = {});
+// Inspects an open file of length bytes: everything but the look-ups by
+// name, and the memo file beside table when table is not empty. Sets
+// Refused to kShort or kTooManyColumns when it is kNone and the file is so.
+// Throws std::system_error when the file cannot be read.
+void InspectFile(platform::File& file, uint64_t length, TableReport& report, const std::filesystem::path& table = {});
 
 }  // namespace inspect
 

@@ -1,5 +1,6 @@
 // What the inspection asks of the system beyond the table class's files:
-// folders listed, the system's words for an error, and standard output.
+// folders listed, a list of paths read, the system's words for an error,
+// and standard output.
 // One implementation per platform lives in posix/ and win32/.
 
 #ifndef ZENTROVA_INSPECT_SYSTEM_H_
@@ -17,8 +18,9 @@ namespace inspect {
 // One entry of a folder.
 struct FolderEntry {
   std::filesystem::path::string_type Name;
-  bool IsDirectory = false;  // a directory itself, not a link to one
-  std::error_code Error;     // set when what the entry is could not be found out
+  bool IsDirectory = false;   // a directory itself, not a link to one
+  bool IsNormalFile = false;  // a normal file itself, not a link to one
+  std::error_code Error;      // set when what the entry is could not be found out
 };
 
 // Adds the entries of folder to entries, "." and ".." left out, in no
@@ -27,6 +29,18 @@ struct FolderEntry {
 // the folder, or from listing it to the end; entries then holds those it
 // could list.
 std::error_code ListFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& entries);
+
+// Reads all of the file at path into bytes, or all of standard input.
+// Returns the error that kept it from reading to the end.
+std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
+std::error_code ReadStandardInput(std::string& bytes);
+
+// Gives the calling thread a table of open files of its own where the
+// system keeps one per process (Linux), so that its opens and closes wait
+// for no other thread's. What is open at the call stays open in both; what
+// the thread opens afterwards is its own and must be closed by it. Where
+// the system cannot, or keeps no such table (Windows), nothing changes.
+void OwnFileTable();
 
 // The system's words for error, in UTF-8, on one line.
 std::string SystemMessage(const std::error_code& error);

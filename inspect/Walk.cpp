@@ -8,11 +8,14 @@ namespace inspect {
 namespace {
 
 namespace fs = std::filesystem;
+using Native = fs::path::string_type;
 
-bool IsTableName(const fs::path& path) {
-  const fs::path::string_type extension = path.extension().native();
+// A name whose extension is .dbf in any letter case: ".dbf" alone is a
+// name without an extension.
+bool IsTableName(const Native& name) {
   constexpr char kExtension[] = ".dbf";
-  if (extension.size() != 4) return false;
+  if (name.size() <= 4) return false;
+  const auto* extension = name.data() + (name.size() - 4);
   for (size_t i = 0; i < 4; ++i) {
     const auto c = extension[i];
     if (c != kExtension[i] && !(c >= 'A' && c <= 'Z' && c - 'A' + 'a' == kExtension[i])) return false;
@@ -21,20 +24,28 @@ bool IsTableName(const fs::path& path) {
 }
 
 // Depth first, each folder's entries sorted by name: the order of the
-// paths sorted element by element.
-void AddFolder(const fs::path& folder, std::vector<Found>& found) {
+// paths sorted element by element. prefix is the folder's path with the
+// separator that joins a name to it, as fs::path's operator/ would put
+// it: the paths are joined as strings, without taking apart the folder's
+// path again for every entry.
+void AddFolder(const fs::path& folder, const Native& prefix, std::vector<Found>& found) {
   std::vector<FolderEntry> entries;
   const std::error_code error = ListFolder(folder, entries);
-  if (error) found.push_back({folder, error});
+  if (error) found.push_back({folder.native(), error});
   std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.Name < b.Name; });
-  for (const FolderEntry& entry : entries) {
-    fs::path path = folder / entry.Name;
+  for (FolderEntry& entry : entries) {
+    Native path = prefix + entry.Name;
     if (entry.Error) {
       found.push_back({std::move(path), entry.Error});
       continue;
     }
-    if (IsTableName(path)) found.push_back({path, {}});
-    if (entry.IsDirectory) AddFolder(path, found);
+    if (!entry.IsDirectory) {
+      if (IsTableName(entry.Name)) found.push_back({std::move(path), {}, entry.IsNormalFile});
+      continue;
+    }
+    if (IsTableName(entry.Name)) found.push_back({path, {}});
+    const Native inner = path + fs::path::preferred_separator;
+    AddFolder(fs::path(std::move(path)), inner, found);
   }
 }
 
@@ -44,11 +55,12 @@ std::vector<Found> FindTables(const std::vector<fs::path>& paths) {
   std::vector<Found> found;
   for (const fs::path& path : paths) {
     std::error_code ignored;
-    if (fs::is_directory(path, ignored)) {
-      if (IsTableName(path)) found.push_back({path, {}});
-      AddFolder(path, found);
+    const fs::file_status status = fs::status(path, ignored);
+    if (fs::is_directory(status)) {
+      if (IsTableName(path.filename().native())) found.push_back({path.native(), {}});
+      AddFolder(path, (path / fs::path()).native(), found);
     } else {
-      found.push_back({path, {}});
+      found.push_back({path.native(), {}, fs::is_regular_file(status)});
     }
   }
   return found;

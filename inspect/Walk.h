@@ -11,8 +11,11 @@ namespace inspect {
 
 // A table to inspect, or a place the search could not look into.
 struct Found {
-  std::filesystem::path Path;
-  std::error_code Error;  // set when Path could not be listed, or what it is could not be found out
+  // In the system's own form: a path is taken apart into its elements only
+  // when it is inspected, on the thread that inspects it.
+  std::filesystem::path::string_type Path;
+  std::error_code Error;    // set when Path could not be listed, or what it is could not be found out
+  bool NormalFile = false;  // Path was a normal file when found
 };
 
 // The tables of paths, in their order. A path that is a directory stands

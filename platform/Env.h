@@ -32,6 +32,12 @@ enum class FileKind {
   kOther,      // a device, pipe or socket; on Windows also a hidden or system file
 };
 
+// What an open file is and how long, from one look at the file.
+struct FileFacts {
+  FileKind Kind = FileKind::kFile;
+  uint64_t Length = 0;              // bytes
+};
+
 // An open binary file, read and written at explicit offsets. Close reports
 // whether the system took the data; a file not closed that way is closed
 // by the destructor, which never throws and reports nothing.
@@ -50,10 +56,10 @@ class File {
   // The file's current length in bytes.
   virtual uint64_t Length() = 0;
 
-  // What the open file is, asked of the file itself rather than of its
-  // name, as Env::IsNormalFile judges a name. A file kept in memory is a
-  // normal file.
-  virtual FileKind Kind() { return FileKind::kFile; }
+  // What the open file is and its length, asked of the file itself rather
+  // than of its name, as Env::IsNormalFile judges a name. A file kept in
+  // memory is a normal file.
+  virtual FileFacts Facts() { return {FileKind::kFile, Length()}; }
 
   // Sets the length of this open file, whatever name it has now: bytes
   // beyond length are cut off, a longer length adds zero bytes.
@@ -70,8 +76,13 @@ enum class OpenMode {
   kCreate,    // the file is created when missing
   kReadOnly,  // the file must exist; opened for reading only, shared with
               // writers, without waiting for a device or a pipe (on Linux
-              // whatever kind of file it is; see File::Kind); WriteAt and
+              // whatever kind of file it is; see File::Facts); WriteAt and
               // Truncate throw
+  // The file must exist and open for writing: opened for reading and
+  // writing as with kExisting, then used as with kReadOnly, WriteAt and
+  // Truncate throwing; on Linux without waiting for a device, a pipe or
+  // another program's lease (the open fails instead).
+  kReadIfWritable,
 };
 
 struct Date {
@@ -89,8 +100,8 @@ class Env {
   virtual ~Env() = default;
 
   // Opens a file for binary reading and writing without truncating it, or
-  // for reading only with kReadOnly (on Linux without updating its access
-  // time where the system permits).
+  // for reading only with kReadOnly and kReadIfWritable (on Linux without
+  // updating its access time where the system permits).
   virtual std::unique_ptr<File> Open(const std::wstring& path, OpenMode mode) = 0;
 
   // True when path names an existing normal file: not a directory, device

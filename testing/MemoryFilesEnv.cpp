@@ -98,7 +98,8 @@ std::unique_ptr<platform::File> MemoryFilesEnv::Open(const std::wstring& path, p
     it = files_.emplace(path, std::make_shared<std::string>()).first;
   }
   if (!named || it == files_.end()) throw Error(std::errc::no_such_file_or_directory, "cannot open a file in memory");
-  return std::make_unique<MemoryFile>(it->second, size_cap_, mode == platform::OpenMode::kReadOnly);
+  return std::make_unique<MemoryFile>(
+      it->second, size_cap_, mode == platform::OpenMode::kReadOnly || mode == platform::OpenMode::kReadIfWritable);
 }
 
 bool MemoryFilesEnv::IsNormalFile(const std::wstring& path) { return Find(path) != nullptr; }

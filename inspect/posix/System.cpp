@@ -1,11 +1,12 @@
 // The inspection's system services on Linux: folders read through a
-// descriptor opened without updating their access time, and standard
-// output written with write().
+// descriptor opened without updating their access time, a list of paths
+// and standard output read and written with read() and write().
 
 #include "inspect/System.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,18 @@ int OpenFolder(const char* path) {
     } else if (errno != EINTR) {
       return -1;
     }
+  }
+}
+
+// Reads fd to its end into bytes.
+std::error_code ReadAll(int fd, std::string& bytes) {
+  char buffer[size_t{64} << 10];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return LastError();
+    if (n == 0) return {};
+    bytes.append(buffer, static_cast<size_t>(n));
   }
 }
 
@@ -84,16 +97,37 @@ std::error_code ListFolder(const std::filesystem::path& folder, std::vector<Fold
       struct stat st {};
       if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         found.IsDirectory = S_ISDIR(st.st_mode);
+        found.IsNormalFile = S_ISREG(st.st_mode);
       } else {
         found.Error = LastError();
       }
     } else {
       found.IsDirectory = entry->d_type == DT_DIR;
+      found.IsNormalFile = entry->d_type == DT_REG;
     }
     entries.push_back(std::move(found));
   }
   ::closedir(dir);
   return error;
+}
+
+std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return LastError();
+  const std::error_code error = ReadAll(fd, bytes);
+  ::close(fd);
+  return error;
+}
+
+std::error_code ReadStandardInput(std::string& bytes) { return ReadAll(STDIN_FILENO, bytes); }
+
+void OwnFileTable() {
+  // Without it, every open and close takes the one lock of the process's
+  // table in turn. Failing, the table stays shared, which is only slower.
+  static_cast<void>(::unshare(CLONE_FILES));
 }
 
 std::string SystemMessage(const std::error_code& error) { return error.message(); }

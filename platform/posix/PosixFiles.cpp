@@ -45,7 +45,8 @@ class ScopedFd final {
 
 class PosixFile final : public File {
  public:
-  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  // read_only: writes are refused whatever the descriptor allows.
+  PosixFile(int fd, std::string path, bool read_only) : fd_(fd), path_(std::move(path)), read_only_(read_only) {}
 
   size_t ReadAt(uint64_t offset, char* data, size_t count) override {
     size_t done = 0;
@@ -62,6 +63,7 @@ class PosixFile final : public File {
   }
 
   void WriteAt(uint64_t offset, const char* data, size_t count) override {
+    RefuseIfReadOnly("cannot write");
     size_t done = 0;
     while (done < count) {
       const ssize_t n = ::pwrite(fd_.get(), data + done, count - done, Offset(offset + done));
@@ -87,13 +89,17 @@ class PosixFile final : public File {
     return static_cast<uint64_t>(end);
   }
 
-  FileKind Kind() override {
+  FileFacts Facts() override {
     struct stat st {};
     if (::fstat(fd_.get(), &st) != 0) throw PosixError("cannot query", path_);
-    return S_ISREG(st.st_mode) ? FileKind::kFile : S_ISDIR(st.st_mode) ? FileKind::kDirectory : FileKind::kOther;
+    const FileKind kind = S_ISREG(st.st_mode)   ? FileKind::kFile
+                          : S_ISDIR(st.st_mode) ? FileKind::kDirectory
+                                                : FileKind::kOther;
+    return {kind, st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0};
   }
 
   void Truncate(uint64_t length) override {
+    RefuseIfReadOnly("cannot set the length of");
     const off_t size = Offset(length);
     int rc;
     do {
@@ -115,8 +121,15 @@ class PosixFile final : public File {
     return static_cast<off_t>(offset);
   }
 
+  void RefuseIfReadOnly(const char* what) const {
+    if (!read_only_) return;
+    errno = EBADF;
+    throw PosixError(what, path_);
+  }
+
   ScopedFd fd_;
   std::string path_;
+  bool read_only_;
 };
 
 }  // namespace
@@ -135,9 +148,12 @@ std::unique_ptr<File> OpenFile(const std::wstring& path, OpenMode mode) {
     throw PosixError("cannot open", native);
   }
   // Reading only, the open waits for nothing: a pipe or a device at the
-  // name opens at once, and File::Kind tells it apart.
-  int flags =
-      mode == OpenMode::kReadOnly ? O_RDONLY | O_CLOEXEC | O_NOATIME | O_NONBLOCK | O_NOCTTY : O_RDWR | O_CLOEXEC;
+  // name opens at once, and File::Facts tells it apart; on a normal file
+  // O_NONBLOCK makes an open for writing fail instead of waiting for
+  // another program to give up its lease.
+  const bool read_only = mode == OpenMode::kReadOnly || mode == OpenMode::kReadIfWritable;
+  int flags = mode == OpenMode::kReadOnly ? O_RDONLY : O_RDWR;
+  flags |= read_only ? O_CLOEXEC | O_NOATIME | O_NONBLOCK | O_NOCTTY : O_CLOEXEC;
   if (mode == OpenMode::kCreate) flags |= O_CREAT;
   int fd;
   do {
@@ -149,7 +165,7 @@ std::unique_ptr<File> OpenFile(const std::wstring& path, OpenMode mode) {
     }
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw PosixError("cannot open", native);
-  return std::make_unique<PosixFile>(fd, native);
+  return std::make_unique<PosixFile>(fd, native, read_only);
 }
 
 bool IsNormalFile(const std::wstring& path) {

@@ -43,7 +43,9 @@ bool MoveTo(HANDLE handle, uint64_t offset) {
 
 class Win32File final : public File {
  public:
-  Win32File(ScopedHandle handle, std::wstring path) : handle_(std::move(handle)), path_(std::move(path)) {}
+  // read_only: writes are refused whatever the handle allows.
+  Win32File(ScopedHandle handle, std::wstring path, bool read_only)
+      : handle_(std::move(handle)), path_(std::move(path)), read_only_(read_only) {}
 
   size_t ReadAt(uint64_t offset, char* data, size_t count) override {
     if (!MoveTo(handle_.get(), offset)) ThrowFileError("cannot seek in", path_);
@@ -61,6 +63,7 @@ class Win32File final : public File {
   }
 
   void WriteAt(uint64_t offset, const char* data, size_t count) override {
+    RefuseIfReadOnly("cannot write");
     if (!MoveTo(handle_.get(), offset)) ThrowFileError("cannot seek in", path_);
     size_t done = 0;
     while (done < count) {
@@ -84,17 +87,19 @@ class Win32File final : public File {
     return static_cast<uint64_t>(size.QuadPart);
   }
 
-  FileKind Kind() override {
-    if (::GetFileType(handle_.get()) != FILE_TYPE_DISK) return FileKind::kOther;
+  FileFacts Facts() override {
+    if (::GetFileType(handle_.get()) != FILE_TYPE_DISK) return {FileKind::kOther, 0};
     BY_HANDLE_FILE_INFORMATION info;
     if (::GetFileInformationByHandle(handle_.get(), &info) == 0) ThrowFileError("cannot query", path_);
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::kDirectory;
+    const uint64_t length = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {FileKind::kDirectory, length};
     // The attributes IsNormalFile refuses.
     constexpr DWORD kNotNormal = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
-    return (info.dwFileAttributes & kNotNormal) == 0 ? FileKind::kFile : FileKind::kOther;
+    return {(info.dwFileAttributes & kNotNormal) == 0 ? FileKind::kFile : FileKind::kOther, length};
   }
 
   void Truncate(uint64_t length) override {
+    RefuseIfReadOnly("cannot set the length of");
     if (!MoveTo(handle_.get(), length) || ::SetEndOfFile(handle_.get()) == 0) {
       ThrowFileError("cannot set the length of", path_);
     }
@@ -105,8 +110,15 @@ class Win32File final : public File {
   }
 
  private:
+  void RefuseIfReadOnly(const char* what) const {
+    if (!read_only_) return;
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    ThrowFileError(what, path_);
+  }
+
   ScopedHandle handle_;
   std::wstring path_;
+  bool read_only_;
 };
 
 }  // namespace
@@ -120,13 +132,15 @@ std::unique_ptr<File> OpenFile(const std::wstring& path, OpenMode mode) {
     ::SetLastError(ERROR_INVALID_NAME);
     ThrowFileError("cannot open", path);
   }
+  // kReadIfWritable opens as kExisting does, so that it succeeds exactly
+  // where that open would.
   const bool read_only = mode == OpenMode::kReadOnly;
   ScopedHandle handle(::CreateFileW(path.c_str(), read_only ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
                                     read_only ? kShareReadWrite | FILE_SHARE_DELETE : kShareReadWrite, nullptr,
                                     mode == OpenMode::kCreate ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                     nullptr));
   if (!handle.valid()) ThrowFileError("cannot open", path);
-  return std::make_unique<Win32File>(std::move(handle), path);
+  return std::make_unique<Win32File>(std::move(handle), path, read_only || mode == OpenMode::kReadIfWritable);
 }
 
 bool IsNormalFile(const std::wstring& path) {

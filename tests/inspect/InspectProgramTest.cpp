@@ -83,6 +83,7 @@ TEST(InspectProgramTest, CommandLines) {
       {"jobs", {"--jobs", "3", sound, warned}, 1, "*"},
       {"no path", {}, 64, ""},
       {"no path after the options", {"--json", "--quiet"}, 64, ""},
+      {"a list without its file", {"--files-from"}, 64, ""},
       {"zero jobs", {"--jobs", "0", sound}, 64, ""},
       {"jobs that are not a number", {"--jobs", "many", sound}, 64, ""},
       {"an unknown option", {"--frobnicate", sound}, 64, ""},
@@ -98,7 +99,7 @@ TEST(InspectProgramTest, CommandLines) {
   }
   const ProgramResult help = Inspect({"--help"});
   EXPECT_EQ(0, help.exit_code);
-  for (const char* word : {"Usage", "--json", "--jobs", "--quiet", "--version", "PATH"}) {
+  for (const char* word : {"Usage", "--json", "--jobs", "--quiet", "--version", "--files-from", "-0", "PATH"}) {
     EXPECT_NE(std::string::npos, help.standard_output.find(word)) << word;
   }
 }
@@ -146,6 +147,100 @@ TEST(InspectProgramTest, ReportsKeepTheOrderOfTheTablesWhateverTheJobs) {
     EXPECT_EQ(expected, PathsOf(result.standard_output)) << jobs;
     if (first.empty()) first = result.standard_output;
     EXPECT_EQ(first, result.standard_output) << jobs;
+  }
+}
+
+// Paths from a list given with --files-from: after those of the command
+// line, a folder in it searched as a PATH is.
+TEST(InspectProgramTest, PathsFromAList) {
+  const auto cases = testing_support::InspectCases();
+  TempDir dir;
+  const fs::path a = dir / "a.dbf";
+  const fs::path b = dir / "b c.dbf";
+  const fs::path d = dir / "sub" / "d.dbf";
+  testing_support::WriteFile(a, FileWithStatus(cases, 0).bytes);
+  testing_support::WriteFile(b, FileWithStatus(cases, 1).bytes);
+  fs::create_directories(dir / "sub");
+  testing_support::WriteFile(d, FileWithStatus(cases, 0).bytes);
+  const std::string list = (dir / "list").string();
+  const std::string sub = Utf8Path(dir / "sub");
+
+  struct Run {
+    const char* name;
+    std::string list;
+    std::vector<std::string> args;  // before --files-from LIST
+    std::vector<fs::path> reported;
+  };
+  const Run runs[] = {
+      {"one a line", Utf8Path(a) + "\n" + Utf8Path(b) + "\n", {}, {a, b}},
+      {"empty lines left out, the last line unended", "\n" + Utf8Path(b) + "\n\n\n" + sub, {}, {b, d}},
+      {"lines ended as on Windows", Utf8Path(a) + "\r\n" + Utf8Path(b) + "\r\n", {}, {a, b}},
+      {"zero bytes", Utf8Path(b) + std::string(2, '\0') + sub + '\0', {"-0"}, {b, d}},
+      {"zero bytes, the long name", Utf8Path(a) + '\0' + Utf8Path(b), {"--null"}, {a, b}},
+      {"after the command line's", Utf8Path(b), {Utf8Path(a)}, {a, b}},
+      {"an empty list", "", {}, {}},
+  };
+  for (const Run& run : runs) {
+    testing_support::WriteFile(list, run.list);
+    std::vector<std::string> args = {"--json"};
+    args.insert(args.end(), run.args.begin(), run.args.end());
+    args.insert(args.end(), {"--files-from", list});
+    const ProgramResult result = Inspect(args);
+    std::vector<std::string> expected;
+    for (const fs::path& path : run.reported) expected.push_back(Utf8Path(path));
+    EXPECT_EQ(expected, PathsOf(result.standard_output)) << run.name;
+    // b has warnings, the others none.
+    EXPECT_EQ(std::count(run.reported.begin(), run.reported.end(), b), result.exit_code) << run.name;
+    EXPECT_EQ("", result.standard_error) << run.name;
+  }
+
+  // A list that cannot be read: nothing is inspected.
+  for (const fs::path& unreadable : {dir / "no such list", dir / "sub"}) {
+    const ProgramResult result = Inspect({"--json", Utf8Path(a), "--files-from", Utf8Path(unreadable)});
+    EXPECT_EQ(66, result.exit_code) << unreadable;
+    EXPECT_EQ("", result.standard_output) << unreadable;
+    EXPECT_TRUE(result.standard_error.starts_with("zentrova-inspect: cannot read the list of paths: "))
+        << result.standard_error;
+  }
+}
+
+// A long list split in two, each half inspected by a run of its own: the
+// two outputs, one after the other, are the one run's over the whole list,
+// a line per table and every line a JSON object, whatever the jobs.
+TEST(InspectProgramTest, RunsOverPartsOfAListMakeOneStream) {
+  const auto cases = testing_support::InspectCases();
+  TempDir dir;
+  std::string whole;
+  std::string halves[2];
+  for (int i = 0; i < 300; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "t%03d.dbf", i);
+    const InspectCase& c = cases[static_cast<size_t>(i) % cases.size()];
+    testing_support::WriteFile(dir / name, c.kind == InspectCase::kFile ? c.bytes : testing_support::Bytes(5, 'x'));
+    const std::string line = Utf8Path(dir / name) + "\n";
+    whole += line;
+    halves[i < 120 ? 0 : 1] += line;
+  }
+  const std::string lists[] = {(dir / "whole").string(), (dir / "first").string(), (dir / "second").string()};
+  testing_support::WriteFile(lists[0], whole);
+  testing_support::WriteFile(lists[1], halves[0]);
+  testing_support::WriteFile(lists[2], halves[1]);
+  const ProgramResult one = Inspect({"--json", "--jobs", "1", "--files-from", lists[0]});
+  ASSERT_EQ(2, one.exit_code) << one.standard_error;
+  std::istringstream lines(one.standard_output);
+  size_t objects = 0;
+  for (std::string line; std::getline(lines, line); ++objects) {
+    ASSERT_TRUE(json::parse(line).is_object()) << line;
+  }
+  EXPECT_EQ(300u, objects);
+  for (const char* jobs : {"1", "15"}) {
+    std::string joined;
+    for (const std::string& list : {lists[1], lists[2]}) {
+      joined += Inspect({"--json", "--jobs", jobs, "--files-from", list}).standard_output;
+    }
+    EXPECT_EQ(one.standard_output, joined) << jobs;
+    EXPECT_EQ(one.standard_output, Inspect({"--json", "--jobs", jobs, "--files-from", lists[0]}).standard_output)
+        << jobs;
   }
 }
 

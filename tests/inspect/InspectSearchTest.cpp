@@ -83,6 +83,47 @@ TEST(InspectSearchTest, FoldersThatCannotBeListedAreReportedAndTheSearchGoesOn) 
   EXPECT_EQ(locked + "\n! not searched: Permission denied\n\n", quiet.standard_output);
 }
 
+// The list of --files-from on standard input, through a real pipe: one
+// path a line, or ended by zero bytes, which alone let a name hold a line
+// feed. A closed standard input is no list.
+TEST(InspectSearchTest, AListOnStandardInput) {
+  TempDir dir;
+  const std::string a = (dir / "a.dbf").string();
+  const std::string odd = (dir / "x\ny.dbf").string();
+  testing_support::WriteFile(a, Sound());
+  testing_support::WriteFile(odd, Sound());
+  struct Case {
+    const char* name;
+    const char* script;  // $1 the program, $2 and $3 the paths
+    int exit_code;
+    std::vector<std::string> outcomes;
+    std::string standard_error;
+  };
+  const std::string x = (dir / "x").string();
+  const std::string y = "y.dbf";  // the rest of the odd name, on a line of its own
+  const Case cases[] = {
+      {"lines",
+       "printf '%s\\n' \"$2\" \"$3\" | \"$1\" --json --files-from -",
+       2,
+       {a, x + " missing", y + " missing"},
+       ""},
+      {"zero bytes", "printf '%s\\0' \"$2\" \"$3\" | \"$1\" --json -0 --files-from -", 0, {a, odd}, ""},
+      {"nothing", "\"$1\" --json --files-from - </dev/null", 0, {}, ""},
+      {"closed",
+       "\"$1\" --json --files-from - <&-",
+       66,
+       {},
+       "zentrova-inspect: cannot read the list of paths: Bad file descriptor\n"},
+  };
+  for (const Case& c : cases) {
+    const ChildResult result =
+        testing_support::RunChild("/bin/sh", {"-c", c.script, "sh", ZENTROVA_INSPECT_EXE, a, odd});
+    EXPECT_EQ(c.exit_code, result.exit_code) << c.name << ": " << result.standard_error;
+    EXPECT_EQ(c.outcomes, Outcomes(result.standard_output)) << c.name;
+    EXPECT_EQ(c.standard_error, result.standard_error) << c.name;
+  }
+}
+
 TEST(InspectSearchTest, ALimitOnOpenFiles) {
   TempDir dir;
   const fs::path root = dir / "root";
@@ -93,21 +134,18 @@ TEST(InspectSearchTest, ALimitOnOpenFiles) {
     folder /= "d";
   }
   // Standard input, output and error take three numbers, and one is
-  // left: the search lists every folder, one at a time; a table is opened
-  // for reading, but there is no number left for its open for reading and
-  // writing.
+  // left: the search lists every folder, one at a time, and each table
+  // takes that number for its one open, as the checker's would.
   if (testing_support::kSanitized) {
     std::cout << "one descriptor left: skipped, the sanitizers' runtime takes more\n";
   } else {
     ChildSetup four;
     four.limits = {{RLIMIT_NOFILE, 4}};
     const ChildResult one = Inspect({"--json", "--jobs", "1", root.string()}, four);
-    EXPECT_EQ(2, one.exit_code) << one.standard_error;
+    EXPECT_EQ(0, one.exit_code) << one.standard_error;
     const std::vector<std::string> outcomes = Outcomes(one.standard_output);
     EXPECT_EQ(12u, outcomes.size());
-    for (const std::string& outcome : outcomes) {
-      EXPECT_TRUE(outcome.ends_with("t.dbf read-only: Too many open files")) << outcome;
-    }
+    for (const std::string& outcome : outcomes) EXPECT_TRUE(outcome.ends_with("t.dbf")) << outcome;
   }
   // Enough for all, the folders 12 deep: every table, sound.
   ChildSetup twelve;

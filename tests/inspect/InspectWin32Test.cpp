@@ -206,7 +206,7 @@ TEST(InspectWin32Test, TheSearchGoesOnPastAFolderWithALongPath) {
   std::vector<fs::path> tables;
   for (const inspect::Found& f : found) {
     if (f.Error) {
-      EXPECT_EQ(0u, f.Path.native().find((root / "long").native())) << f.Path;
+      EXPECT_EQ(0u, f.Path.find((root / "long").native())) << f.Path;
     } else {
       tables.push_back(f.Path);
     }
