@@ -35,7 +35,7 @@ enum class FileKind {
 // What an open file is and how long, from one look at the file.
 struct FileFacts {
   FileKind Kind = FileKind::kFile;
-  uint64_t Length = 0;              // bytes
+  uint64_t Length = 0;  // bytes
 };
 
 // An open binary file, read and written at explicit offsets. Close reports

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include "inspect/ReportText.h"
 #include "repair/WriterFixtures.h"
 #include "testing/RunProgram.h"
 #include "testing/TestSupport.h"
@@ -100,7 +101,9 @@ TEST_F(RepairProgramTest, StatusBitsAddUpOverTheTables) {
 TEST_F(RepairProgramTest, TheDryRunShowsEachMend) {
   const ProgramResult result = Repair({cut()});
   EXPECT_EQ(1, result.exit_code);
-  EXPECT_EQ(cut() + "\n" +
+  // The path as the report shows every name: escaped (on Windows its
+  // backslashes doubled).
+  EXPECT_EQ(inspect::ShownText(cut()) + "\n" +
                 "  would mend record-count at 4: 02 00 00 00 -> 01 00 00 00 (the header counts 2 records, the file "
                 "holds 1 whole ones)\n"
                 "  would mend stray-bytes at 76: 20 42 6F 62 20 20 20 20 -> 1A (8 bytes after the last whole record go "
