@@ -14,6 +14,7 @@
 #include "inspect/Findings.h"
 #include "inspect/Inspect.h"
 #include "inspect/Names.h"
+#include "testing/ChildProcess.h"
 #include "testing/InspectFixtures.h"
 #include "testing/RunProgram.h"
 #include "testing/TestSupport.h"
@@ -63,24 +64,8 @@ TEST(InspectReadOnlyTest, EveryTableKeepsItsBytesAndTimes) {
 // Runs body as the user nobody in a child process; returns what body
 // returned, or why it could not run.
 std::string AsNobody(const std::function<std::string()>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "cannot make a pipe";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string result = "cannot become nobody";
-    if (::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0)) result = body();
-    ssize_t ignored = ::write(fds[1], result.data(), result.size());
-    static_cast<void>(ignored);
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string result;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<size_t>(n));
-  ::close(fds[0]);
-  ::waitpid(pid, nullptr, 0);
-  return result;
+  return testing_support::InChild(
+      [&] { return testing_support::BecomeNobody() ? body() : std::string("cannot become nobody"); });
 }
 
 TEST(InspectReadOnlyTest, WhatCannotBeOpenedForWriting) {

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "testing/ChildProcess.h"
 #include "testing/TestSupport.h"
 
 extern char** environ;
@@ -85,40 +86,14 @@ bool CanBecomeNobody() {
 
 std::string WithTmpfs(const std::string& folder, unsigned long flags, const std::string& options,
                       const std::function<std::string()>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "cannot make a pipe";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string result;
-    if (::unshare(CLONE_NEWNS) != 0) {
-      result = "skip: cannot make a mount namespace (needs CAP_SYS_ADMIN)";
-    } else if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-               ::mount("tmpfs", folder.c_str(), "tmpfs", flags, options.c_str()) != 0) {
-      result = "skip: cannot mount a tmpfs";
-    } else {
-      try {
-        result = body();
-      } catch (const std::exception& e) {
-        result = std::string("unexpected exception: ") + e.what();
-      }
+  return InChild([&]() -> std::string {
+    if (::unshare(CLONE_NEWNS) != 0) return "skip: cannot make a mount namespace (needs CAP_SYS_ADMIN)";
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder.c_str(), "tmpfs", flags, options.c_str()) != 0) {
+      return "skip: cannot mount a tmpfs";
     }
-    for (size_t done = 0; done < result.size();) {
-      const ssize_t n = ::write(fds[1], result.data() + done, result.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string result;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status)) return "the child died; " + result;
-  return result;
+    return body();
+  });
 }
 
 }  // namespace testing_support

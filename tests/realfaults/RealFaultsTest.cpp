@@ -24,6 +24,7 @@
 #include "KVDBF.h"
 #include "platform/Env.h"
 #include "table/Format.h"
+#include "testing/ChildProcess.h"
 #include "testing/RunProgram.h"
 #include "testing/TestEnv.h"
 #include "testing/TestSupport.h"
@@ -43,44 +44,8 @@ using testing_support::TempDir;
 using testing_support::Wide;
 using testing_support::WriteFile;
 
-constexpr char kSkip[] = "skip: ";
-
-// Runs body in a child process and returns what it returned: "" when all
-// went as expected, else what did not; kSkip and a reason when the fault
-// cannot be made here.
-std::string InChild(const std::function<std::string()>& body) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "cannot make a pipe";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string result;
-    try {
-      result = body();
-    } catch (const std::exception& e) {
-      result = std::string("unexpected exception: ") + e.what();
-    }
-    const char* p = result.data();
-    size_t left = result.size();
-    while (left > 0) {
-      const ssize_t n = ::write(fds[1], p, left);
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string result;
-  char buffer[512];
-  ssize_t n;
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) result.append(buffer, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status)) return "the child died of signal " + std::to_string(WTERMSIG(status)) + "; " + result;
-  return result;
-}
+using testing_support::InChild;
+constexpr const char* kSkip = testing_support::kSkipPrefix;
 
 // Records an unmet expectation.
 void Expect(std::string& failures, bool condition, const std::string& what) {
@@ -103,7 +68,7 @@ std::string ErrorOf(const std::function<void()>& op) {
 // Runs body in a child; expects "" from it, or skips the test.
 void ExpectInChild(const std::function<std::string()>& body) {
   const std::string result = InChild(body);
-  if (result.rfind(kSkip, 0) == 0) GTEST_SKIP() << result.substr(sizeof kSkip - 1);
+  if (result.rfind(kSkip, 0) == 0) GTEST_SKIP() << result.substr(std::char_traits<char>::length(kSkip));
   EXPECT_EQ("", result);
 }
 
