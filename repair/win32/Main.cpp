@@ -5,18 +5,16 @@
 #include <io.h>
 
 #include <cstdio>
-#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "platform/win32/Win32Arguments.h"
 #include "platform/win32/Win32Hardening.h"
 #include "repair/RepairCli.h"
 
 int wmain(int argc, wchar_t** argv) {
   platform::win32::HardenProcess();
-  std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) {
-    const std::u8string arg = std::filesystem::path(argv[i]).u8string();
-    args.emplace_back(reinterpret_cast<const char*>(arg.data()), arg.size());
-  }
+  const std::vector<std::string> args = platform::win32::Utf8Arguments(argc, argv);
   ::_setmode(::_fileno(stdout), _O_BINARY);
   return repair::RunRepair(args);
 }
