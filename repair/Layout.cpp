@@ -29,7 +29,11 @@ bool Fits(platform::File& file, const inspect::TableReport& report, const Layout
 // The column counts to try: the terminator's, or where there is none those
 // the header's lengths give.
 std::vector<int> ColumnCounts(const std::string& header, const inspect::TableReport& report) {
-  if (!report.NoTerminator()) return {static_cast<int>(report.Columns.size())};
+  if (!report.NoTerminator()) {
+    const auto n = static_cast<int>(report.Columns.size());
+    if (n > dbf::kMaxColumns || DescriptorsEnd(n) > static_cast<int64_t>(header.size())) return {};
+    return {n};
+  }
   std::vector<int> counts;
   const int64_t claimed = report.HeaderLength;
   for (const int64_t extra : {0, 1}) {

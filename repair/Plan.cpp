@@ -236,7 +236,10 @@ Plan MakePlan(platform::File& file, const std::filesystem::path& path, const ins
   plan.Table.OriginalLength = static_cast<uint64_t>(length);
   plan.Table.OriginalHeader = header.substr(0, dbf::kHeaderSize);
 
-  if (report.Refused == inspect::Refusal::kTooManyColumns && report.HeaderLength > kLargestHeader) {
+  // Without a terminator the scan may have read records as descriptors:
+  // a header length within the checker's limit then still gives a reading.
+  if (report.Refused == inspect::Refusal::kTooManyColumns &&
+      (!report.NoTerminator() || report.HeaderLength > kLargestHeader)) {
     plan.Refusals.push_back({"too-many-columns", "more than 255 columns, the most the checker takes"});
     return plan;
   }
