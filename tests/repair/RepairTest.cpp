@@ -210,6 +210,8 @@ std::vector<RefusalCase> RefusalCases() {
        Odd(repair::OddFlags::kLive)},
       {"the memo file missing", memo, "memo-missing"},
       {"more than 255 columns", BuildTable({many, {}}), "too-many-columns"},
+      {"more than 255 columns, the header length claiming fewer", WithFixed16(BuildTable({many, {}}), 8, 8001),
+       "too-many-columns"},
       {"shorter than a header", sound.substr(0, 20), "short"},
       {"the header length wrong, the table cut inside a record",
        WithFixed16(Cut(kHeader + kRecord + 3), 8, kHeader + 1), "layout"},
