@@ -10,6 +10,13 @@ enum verdict { kValid, kBad, kOverflow };
 
 static int is_digit(unsigned char c) { return (unsigned char)(c - '0') <= 9; }
 
+static int blank(const unsigned char* cell, int width) {
+  for (int i = 0; i < width; ++i) {
+    if (cell[i] != ' ') return 0;
+  }
+  return 1;
+}
+
 static enum verdict number(const unsigned char* cell, int width) {
   int i = 0;
   while (i < width && cell[i] == ' ') ++i;
@@ -26,18 +33,13 @@ static enum verdict number(const unsigned char* cell, int width) {
       digits = 1;
     } else if (cell[i] == '.' && !points) {
       points = 1;
+    } else if (cell[i] == ' ' && digits && blank(cell + i, width - i)) {
+      return kValid; /* left-aligned: noted, not bad */
     } else {
       return kBad;
     }
   }
   return digits ? kValid : kBad;
-}
-
-static int blank(const unsigned char* cell, int width) {
-  for (int i = 0; i < width; ++i) {
-    if (cell[i] != ' ') return 0;
-  }
-  return 1;
 }
 
 static enum verdict date(const unsigned char* cell, int width) {
@@ -49,6 +51,7 @@ static enum verdict date(const unsigned char* cell, int width) {
   const int year = (cell[0] - '0') * 1000 + (cell[1] - '0') * 100 + (cell[2] - '0') * 10 + (cell[3] - '0');
   const int month = (cell[4] - '0') * 10 + (cell[5] - '0');
   const int day = (cell[6] - '0') * 10 + (cell[7] - '0');
+  if (year == 0 && month == 0 && day == 0) return kValid; /* an empty date of zeros: noted, not bad */
   if (year < 1 || month < 1 || month > 12 || day < 1) return kBad;
   const int leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   return day <= days[month - 1] + (month == 2 && leap) ? kValid : kBad;

@@ -56,11 +56,11 @@ Cell CheckDate(const uint8_t* cell, int width) {
   bool digits = true;
   for (int i = 0; i < kDateWidth; ++i) digits &= IsDigit(cell[i]);
   if (!digits) return AllAre(cell, 0, width, kBlank) ? Cell::kValid : Cell::kBad;
-  if (AllAre(cell, 0, width, '0')) return Cell::kZeroDate;
   const int year = Digit(cell[0]) * 1000 + Digit(cell[1]) * 100 + Digit(cell[2]) * 10 + Digit(cell[3]);
   const int month = Digit(cell[4]) * 10 + Digit(cell[5]);
   const int day = Digit(cell[6]) * 10 + Digit(cell[7]);
-  return year >= 1 && IsRealDate(year, month, day) ? Cell::kValid : Cell::kBad;
+  if (year >= 1 && IsRealDate(year, month, day)) return Cell::kValid;
+  return year == 0 && month == 0 && day == 0 ? Cell::kZeroDate : Cell::kBad;
 }
 
 bool IsLogicalValue(uint8_t c) {
