@@ -92,8 +92,6 @@ void MarkDuplicates(std::vector<ColumnReport>& columns) {
 // The block after the terminator that Visual FoxPro tables keep by design.
 constexpr int64_t kFoxProBlock = 263;
 
-bool IsVisualFoxPro(uint8_t version) { return version >= 0x30 && version <= 0x32; }
-
 int ThisYear() {
   const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
   return static_cast<int>(std::chrono::year_month_day{today}.year());
@@ -226,6 +224,8 @@ void FindMemoFile(const std::filesystem::path& table, TableReport& report) {
 }
 
 }  // namespace
+
+bool IsVisualFoxPro(uint8_t version) { return version >= 0x30 && version <= 0x32; }
 
 bool TableReport::DateInvalid() const { return HeaderRead && !IsRealDate(1900 + Date[0], Date[1], Date[2]); }
 

@@ -153,6 +153,11 @@ struct TableReport {
 // for a failure of the system: those are findings.
 TableReport InspectTable(const std::filesystem::path& path, bool seen_as_normal_file = false);
 
+// True for the versions of Visual FoxPro (0x30 to 0x32), whose tables keep
+// a block of 263 bytes after the terminator and their memo cells as
+// binary numbers.
+bool IsVisualFoxPro(uint8_t version);
+
 // The report of a place the search could not look into.
 TableReport NotSearched(const std::error_code& error);
 

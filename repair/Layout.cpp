@@ -29,6 +29,8 @@ bool Fits(platform::File& file, const inspect::TableReport& report, const Layout
 // The column counts to try: the terminator's, or where there is none those
 // the header's lengths give.
 std::vector<int> ColumnCounts(const std::string& header, const inspect::TableReport& report) {
+  // A terminator written anew would leave out Visual FoxPro's block.
+  if (report.NoTerminator() && inspect::IsVisualFoxPro(report.Version)) return {};
   if (!report.NoTerminator()) {
     const auto n = static_cast<int>(report.Columns.size());
     if (n > dbf::kMaxColumns || DescriptorsEnd(n) > static_cast<int64_t>(header.size())) return {};
@@ -70,7 +72,9 @@ LayoutChoice ChooseLayout(platform::File& file, const std::string& header, const
   }
   std::vector<Layout> own;  // the descriptors' readings
   for (const int n : ColumnCounts(header, report)) {
-    const int64_t start = DescriptorsEnd(n) + (report.NoTerminator() ? 0 : 1);
+    // With the terminator, where the inspection expects the records (after
+    // Visual FoxPro's block too); without one, right after the descriptors.
+    const int64_t start = report.NoTerminator() ? DescriptorsEnd(n) : report.ExpectedHeaderLength;
     const int64_t record_length = DescriptorRecordLength(header, n);
     own.push_back({n, start, record_length});
     for (const int64_t s : {start, int64_t{report.HeaderLength}}) {

@@ -279,7 +279,11 @@ Plan MakePlan(platform::File& file, const std::filesystem::path& path, const ins
   // terminator.
   const int64_t descriptors_end = DescriptorAt(layout.Columns);
   header.resize(static_cast<size_t>(descriptors_end));
-  const int64_t new_start = descriptors_end + 1;
+  // Visual FoxPro's block after the terminator stays as it is.
+  const int64_t block = !report.NoTerminator() && inspect::IsVisualFoxPro(report.Version)
+                            ? std::max<int64_t>(0, layout.RecordStart - (descriptors_end + 1))
+                            : 0;
+  const int64_t new_start = descriptors_end + 1 + block;
   Change(plan, header, dbf::kRecordCountOffset, Fixed32(static_cast<int32_t>(held)), "record-count",
          "the header counts " + N(report.RecordCount) + " records, the file holds " + N(held) + " whole ones");
   Change(plan, header, kHeaderLengthOffset, Fixed16(static_cast<int16_t>(new_start)), "header-length",
@@ -304,6 +308,8 @@ Plan MakePlan(platform::File& file, const std::filesystem::path& path, const ins
                               " to " + N(new_start)});
   }
   plan.Table.Pieces.push_back(Piece::Literal(header));
+  if (block > 0)
+    plan.Table.Pieces.push_back(Piece::Copy(static_cast<uint64_t>(descriptors_end + 1), static_cast<uint64_t>(block)));
 
   const char flag = static_cast<char>(options.Odd == OddFlags::kDeleted ? dbf::kDeletedFlag : dbf::kLiveFlag);
   if (!odd.empty()) {

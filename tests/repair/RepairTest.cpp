@@ -213,6 +213,7 @@ std::vector<RefusalCase> RefusalCases() {
       {"more than 255 columns, the header length claiming fewer", WithFixed16(BuildTable({many, {}}), 8, 8001),
        "too-many-columns"},
       {"shorter than a header", sound.substr(0, 20), "short"},
+      {"Visual FoxPro without the block after its terminator", WithByte(sound, 0, '\x30'), "layout"},
       {"the header length wrong, the table cut inside a record",
        WithFixed16(Cut(kHeader + kRecord + 3), 8, kHeader + 1), "layout"},
       {"the record length wrong and no records: any length fits", WithFixed16(Table({}, false), 10, 9), "layout"},
