@@ -138,13 +138,11 @@ void ReadColumns(Reader& reader, TableReport& report) {
   }
 }
 
-// The checker of the table's cells. Visual FoxPro keeps a memo cell as a
-// 4-byte binary number, which is not looked into.
+// The checker of the table's cells.
 CellChecker MakeChecker(const TableReport& report) {
   std::vector<CellColumn> columns;
-  const bool binary_memo = IsVisualFoxPro(report.Version);
   for (const ColumnReport& c : report.Columns) {
-    columns.push_back({c.Type == 'M' && binary_memo ? uint8_t{0} : c.Type, c.Width, c.Offset});
+    columns.push_back({CheckedCellType(report.Version, c.Type), c.Width, c.Offset});
   }
   const bool blocks = report.MemoWanted && report.Memo.State == MemoState::kFound;
   const BlockRange range = report.Memo.Blocks();
@@ -226,6 +224,8 @@ void FindMemoFile(const std::filesystem::path& table, TableReport& report) {
 }  // namespace
 
 bool IsVisualFoxPro(uint8_t version) { return version >= 0x30 && version <= 0x32; }
+
+uint8_t CheckedCellType(uint8_t version, uint8_t type) { return type == 'M' && IsVisualFoxPro(version) ? 0 : type; }
 
 bool TableReport::DateInvalid() const { return HeaderRead && !IsRealDate(1900 + Date[0], Date[1], Date[2]); }
 

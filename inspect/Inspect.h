@@ -158,6 +158,11 @@ TableReport InspectTable(const std::filesystem::path& path, bool seen_as_normal_
 // binary numbers.
 bool IsVisualFoxPro(uint8_t version);
 
+// The type a cell of a column of type is checked by in a table of this
+// version: 0 (not checked) for Visual FoxPro's memo cells, which are
+// binary block numbers; else type itself.
+uint8_t CheckedCellType(uint8_t version, uint8_t type);
+
 // The report of a place the search could not look into.
 TableReport NotSearched(const std::error_code& error);
 

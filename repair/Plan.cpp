@@ -62,13 +62,13 @@ void RefuseLayout(Plan& plan, const LayoutChoice& choice) {
   plan.Refusals.push_back({"layout", reason});
 }
 
-std::vector<inspect::CellColumn> CellColumns(const std::string& header, int columns) {
+std::vector<inspect::CellColumn> CellColumns(const std::string& header, uint8_t version, int columns) {
   std::vector<inspect::CellColumn> cells;
   int64_t offset = 1;
   for (int c = 0; c < columns; ++c) {
     const auto at = static_cast<size_t>(DescriptorAt(c));
     const int width = static_cast<uint8_t>(header[at + kWidthOffset]);
-    cells.push_back({static_cast<uint8_t>(header[at + kTypeOffset]), width, offset});
+    cells.push_back({inspect::CheckedCellType(version, static_cast<uint8_t>(header[at + kTypeOffset])), width, offset});
     offset += width;
   }
   return cells;
@@ -84,6 +84,16 @@ struct BadCells {
   int64_t FirstRecord = std::numeric_limits<int64_t>::max();  // from 1
   size_t FirstColumn = 0;                                     // from 0
 };
+
+// Counts the bad cells of column (from 0) that tally holds into bad.
+void Add(BadCells& bad, const inspect::CellTally& tally, size_t column) {
+  if (tally.Bad == 0) return;
+  bad.Count += tally.Bad;
+  if (tally.FirstBad[0].Record < bad.FirstRecord) {
+    bad.FirstRecord = tally.FirstBad[0].Record;
+    bad.FirstColumn = column;
+  }
+}
 
 // The cells of the count live records from record first (from 0), by the
 // inspection's rules; with odd_live, records whose flag is neither ' ' nor
@@ -106,22 +116,25 @@ BadCells CheckRecordCells(platform::File& file, const std::vector<inspect::CellC
                  });
   BadCells bad;
   const auto& tallies = checker.Tallies();
-  for (size_t c = 0; c < tallies.size(); ++c) {
-    if (tallies[c].Bad == 0) continue;
-    bad.Count += tallies[c].Bad;
-    if (tallies[c].FirstBad[0].Record < bad.FirstRecord) {
-      bad.FirstRecord = tallies[c].FirstBad[0].Record;
-      bad.FirstColumn = c;
-    }
-  }
+  for (size_t c = 0; c < tallies.size(); ++c) Add(bad, tallies[c], c);
   return bad;
 }
 
-// The cells of the held records against the code page the mended table
+// True when the inspection checked the very cells the plan would: the same
+// columns and records, read by the same code page, odd flags not taken as
+// live.
+bool InspectedTheseCells(const inspect::TableReport& report, const Layout& layout, int64_t held, uint8_t driver,
+                         bool odd_live) {
+  return !odd_live && report.Cells == inspect::CellsSkipped::kNo && driver == report.LanguageDriver &&
+         layout.Columns == static_cast<int>(report.Columns.size()) && layout.RecordStart == report.HeaderLength &&
+         layout.RecordLength == report.RecordLength && held == report.RecordsHeld;
+}
+
+// The bad cells of the held records against the code page the mended table
 // declares, on as many threads as the machine has for a big table.
-void CheckCells(platform::File& file, const std::string& header, const Layout& layout, int64_t held, uint8_t driver,
-                bool odd_live, Plan& plan) {
-  const std::vector<inspect::CellColumn> columns = CellColumns(header, layout.Columns);
+BadCells CheckAllCells(platform::File& file, const std::string& header, uint8_t version, const Layout& layout,
+                       int64_t held, uint8_t driver, bool odd_live) {
+  const std::vector<inspect::CellColumn> columns = CellColumns(header, version, layout.Columns);
   const int code_page = inspect::CodePage(driver);
   const int64_t threads = held >= kParallelRecords ? std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 8) : 1;
   std::vector<BadCells> parts(static_cast<size_t>(threads));
@@ -145,6 +158,20 @@ void CheckCells(platform::File& file, const std::string& header, const Layout& l
     if (failures[t]) std::rethrow_exception(failures[t]);
     bad.Count += parts[t].Count;
     if (parts[t].FirstRecord < bad.FirstRecord) bad = {bad.Count, parts[t].FirstRecord, parts[t].FirstColumn};
+  }
+  return bad;
+}
+
+// Refuses the table when a held record has a bad cell. Where the inspection
+// checked these very cells its tallies say so; the records are read again
+// only under another layout, code page or reading of the flags.
+void CheckCells(platform::File& file, const std::string& header, const inspect::TableReport& report,
+                const Layout& layout, int64_t held, uint8_t driver, bool odd_live, Plan& plan) {
+  BadCells bad;
+  if (InspectedTheseCells(report, layout, held, driver, odd_live)) {
+    for (size_t c = 0; c < report.Columns.size(); ++c) Add(bad, report.Columns[c].Cells, c);
+  } else {
+    bad = CheckAllCells(file, header, report.Version, layout, held, driver, odd_live);
   }
   if (bad.Count > 0) {
     plan.Refusals.push_back(
@@ -271,7 +298,7 @@ Plan MakePlan(platform::File& file, const std::filesystem::path& path, const ins
   const bool declared = options.CodePage == 0 || inspect::CodePage(report.LanguageDriver) == options.CodePage;
   const uint8_t driver = declared ? report.LanguageDriver : DriverOf(options.CodePage);
   CheckMemo(path, report.Version, plan);
-  CheckCells(file, header, layout, held, driver, !odd.empty() && options.Odd == OddFlags::kLive, plan);
+  CheckCells(file, header, report, layout, held, driver, !odd.empty() && options.Odd == OddFlags::kLive, plan);
   if (!plan.Refusals.empty()) return plan;
   NoteLeft(report, plan);
 

@@ -29,6 +29,7 @@ using testing_support::ColumnLayout;
 using testing_support::Fixed16At;
 using testing_support::Fixed32At;
 using testing_support::PutFixed16;
+using testing_support::PutFixed32;
 using testing_support::ReadFile;
 using testing_support::TableLayout;
 using testing_support::TempDir;
@@ -340,6 +341,30 @@ TEST(RepairTest, RecordsOfTheFlagAloneGetNoEndMarker) {
   EXPECT_EQ((std::vector<std::string_view>{"column"}), inspect::TableWarnings(outcome.After));
   EXPECT_EQ((std::vector<std::string_view>{"end-marker-missing"}), inspect::TableNotes(outcome.After));
   EXPECT_EQ(repair::kLeft, Repair(dir / "m.dbf", EndMarker(), WriteMode::kDryRun).Status);
+}
+
+TEST(RepairTest, AVisualFoxProTableKeepsItsBlockAndItsBinaryMemoCells) {
+  // Visual FoxPro: 263 bytes after the terminator, memo cells of four
+  // binary bytes; the header counts one record more than the file holds,
+  // and its record length leaves out the flag, so the cells are read again
+  // under the descriptors' layout.
+  const std::vector<ColumnLayout> columns = {{"NAME", 'C', 4}, {"NOTE", 'M', 4}};
+  Bytes table = BuildTable({columns, {{" Ann \x01\x00\x00\x00", 9}, {" Bob \x07\x00\x00\x00", 9}}, true, 3});
+  const size_t records_at = 32 * columns.size() + 33;
+  const Bytes block(263, '\0');
+  table.insert(records_at, block);
+  table = WithFixed16(WithByte(table, 0, '\x30'), 8, static_cast<int16_t>(records_at + block.size()));
+  table = WithFixed16(table, 10, 8);
+  TempDir dir;
+  WriteFile(dir / "t.dbf", table);
+  const Outcome outcome = Repair(dir / "t.dbf", {}, WriteMode::kOutput, dir / "m.dbf");
+  EXPECT_EQ(repair::kMended, outcome.Status) << outcome.Error;
+  ASSERT_TRUE(outcome.Mends.Refusals.empty()) << outcome.Mends.Refusals[0].Reason;
+  Bytes expected = table;
+  PutFixed32(expected, 4, 2);
+  PutFixed16(expected, 10, 9);
+  EXPECT_EQ(expected, ReadFile(dir / "m.dbf"));
+  EXPECT_TRUE(inspect::TableWarnings(outcome.After).empty()) << inspect::TableWarnings(outcome.After).front();
 }
 
 TEST(RepairTest, TheLayoutRefusalNamesTheReadingsThatFit) {
