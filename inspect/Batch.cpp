@@ -71,7 +71,9 @@ class Pool {
     for (size_t i = 0; i < tables_.size(); ++i) {
       Slot& slot = slots_[i % window_];
       if (workers.empty()) {
-        Inspect(tables_[i], slot);
+        // Alone, the calling thread may give one table's records the
+        // threads that inspect no other tables.
+        Inspect(tables_[i], slot, options_.Jobs);
       } else {
         AwaitReady(slot, i, progress, problems);
       }
@@ -116,7 +118,7 @@ class Pool {
         written_.wait(w, std::memory_order_acquire);
       }
       Slot& slot = slots_[i % window_];
-      Inspect(tables_[i], slot);
+      Inspect(tables_[i], slot, 1);
       // With awaited_ read after Ready is set (both sequentially
       // consistent), either the writer sees Ready or this sees that the
       // writer waits for i; the empty lock makes sure the writer is inside
@@ -141,9 +143,9 @@ class Pool {
     }
   }
 
-  void Inspect(const Found& table, Slot& slot) const {
-    const TableReport report =
-        table.Error ? NotSearched(table.Error) : InspectTable(std::filesystem::path(table.Path), table.NormalFile);
+  void Inspect(const Found& table, Slot& slot, unsigned threads) const {
+    const TableReport report = table.Error ? NotSearched(table.Error)
+                                           : InspectTable(std::filesystem::path(table.Path), table.NormalFile, threads);
     slot.Status = Status(report);
     if (options_.Quiet && slot.Status == 0) return;
     const std::string path = DisplayName(table.Path);

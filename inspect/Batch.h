@@ -21,8 +21,9 @@ struct BatchOptions {
 // Inspects tables on up to options.Jobs threads and writes their reports
 // to out in the order of tables; at most a bounded number of finished
 // reports wait for an earlier one. A place the search could not look into
-// has a report of its own. When the system starts fewer threads, those
-// that started do the work; with none, the calling thread does it alone.
+// has a report of its own; a lone table has its records read on up to
+// options.Jobs threads. When the system starts fewer threads, those that
+// started do the work; with none, the calling thread does it alone.
 // The run ends early once a write to out fails. Returns the highest status
 // of a report (0, 1 or 2; 0 for none).
 int RunBatch(const std::vector<Found>& tables, const BatchOptions& options, Output& out, Progress& progress);

@@ -125,7 +125,25 @@ void Note(CellTally& tally, Cell verdict, int64_t record, const uint8_t* cell, i
   }
 }
 
+void KeepFirst(std::vector<CellSample>& samples, const std::vector<CellSample>& later) {
+  for (const CellSample& sample : later) {
+    if (samples.size() == kCellSamples) return;
+    samples.push_back(sample);
+  }
+}
+
 }  // namespace
+
+void Append(CellTally& tally, const CellTally& later) {
+  tally.Bad += later.Bad;
+  KeepFirst(tally.FirstBad, later.FirstBad);
+  tally.Overflow += later.Overflow;
+  tally.ZeroDate += later.ZeroDate;
+  tally.LeftAligned += later.LeftAligned;
+  KeepFirst(tally.FirstLeftAligned, later.FirstLeftAligned);
+  tally.OutsideMemo += later.OutsideMemo;
+  KeepFirst(tally.FirstOutsideMemo, later.FirstOutsideMemo);
+}
 
 bool IsRealDate(int year, int month, int day) {
   constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -79,6 +79,10 @@ struct CellTally {
   std::vector<CellSample> FirstOutsideMemo;
 };
 
+// Adds to tally, of some records, the tally of the records that follow
+// them: the counts add up and the samples are the first of both.
+void Append(CellTally& tally, const CellTally& later);
+
 class CellChecker {
  public:
   // Checks records of record_length bytes (the flag included) laid out as

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "inspect/Names.h"
+#include "inspect/Parts.h"
 #include "inspect/System.h"
 #include "platform/Process.h"
 #include "table/Format.h"
@@ -18,8 +19,8 @@
 namespace inspect {
 namespace {
 
-// The most bytes held at a time: the record area is read in pieces of
-// this size, whatever the size of the table.
+// The most bytes a thread holds at a time: the record area is read in
+// pieces of this size, whatever the size of the table.
 constexpr int64_t kChunk = int64_t{1} << 20;
 
 // Reads a file a piece at a time and keeps the last piece.
@@ -156,19 +157,63 @@ CellsSkipped WhyNoCells(const TableReport& report) {
   return CellsSkipped::kNo;
 }
 
-void CountFlags(const uint8_t* records, int64_t count, int64_t first, int64_t step, TableReport& report) {
+// What the records of one part of the record area hold.
+struct RecordsPart {
+  int64_t Deleted = 0;
+  int64_t OddFlags = 0;
+  int64_t FirstOddFlag = -1;
+  int64_t FirstMarkerFlag = -1;
+  std::vector<CellTally> Tallies;  // one per column; empty when the cells are not checked
+};
+
+void CountFlags(const uint8_t* records, int64_t count, int64_t first, int64_t step, RecordsPart& part) {
   for (int64_t r = 0; r < count; ++r) {
     const uint8_t flag = records[r * step];
     if (flag == dbf::kDeletedFlag) {
-      ++report.Deleted;
+      ++part.Deleted;
     } else if (flag != dbf::kLiveFlag) {
-      if (report.OddFlags++ == 0) report.FirstOddFlag = first + r;
-      if (flag == dbf::kEndMarker && report.FirstMarkerFlag < 0) report.FirstMarkerFlag = first + r;
+      if (part.OddFlags++ == 0) part.FirstOddFlag = first + r;
+      if (flag == dbf::kEndMarker && part.FirstMarkerFlag < 0) part.FirstMarkerFlag = first + r;
     }
   }
 }
 
-void ReadRecords(Reader& reader, TableReport& report) {
+// Counts the flags of the count records from record first (from 0), and
+// checks their cells when report says they are to be checked.
+RecordsPart ReadPart(Reader& reader, const TableReport& report, int64_t first, int64_t count) {
+  const int64_t step = report.RecordLength;
+  std::optional<CellChecker> checker;
+  if (report.Cells == CellsSkipped::kNo) checker.emplace(MakeChecker(report));
+  RecordsPart part;
+  // Whole records a piece at a time, at least one.
+  const int64_t per_piece = std::max<int64_t>(1, kChunk / step);
+  for (int64_t r = first; r < first + count; r += per_piece) {
+    const int64_t n = std::min(per_piece, first + count - r);
+    const uint8_t* records = reader.At(report.HeaderLength + r * step, n * step);
+    CountFlags(records, n, r + 1, step, part);
+    if (checker) checker->Check(records, n, r + 1);
+  }
+  if (checker) part.Tallies = checker->Tallies();
+  return part;
+}
+
+// Adds what the records of a part hold to report, the parts taken in the
+// order of their records.
+void AddPart(const RecordsPart& part, bool first_part, TableReport& report) {
+  report.Deleted += part.Deleted;
+  if (report.OddFlags == 0) report.FirstOddFlag = part.FirstOddFlag;
+  report.OddFlags += part.OddFlags;
+  if (report.FirstMarkerFlag < 0) report.FirstMarkerFlag = part.FirstMarkerFlag;
+  for (size_t c = 0; c < part.Tallies.size(); ++c) {
+    if (first_part) {
+      report.Columns[c].Cells = part.Tallies[c];
+    } else {
+      Append(report.Columns[c].Cells, part.Tallies[c]);
+    }
+  }
+}
+
+void ReadRecords(platform::File& file, Reader& reader, unsigned threads, TableReport& report) {
   const int64_t length = report.FileLength;
   const int64_t start = report.HeaderLength;
   const int64_t step = report.RecordLength;
@@ -189,19 +234,23 @@ void ReadRecords(Reader& reader, TableReport& report) {
     }
   }
   report.Cells = WhyNoCells(report);
-  std::optional<CellChecker> checker;
-  if (report.Cells == CellsSkipped::kNo) checker.emplace(MakeChecker(report));
-  // Whole records a piece at a time, at least one.
-  const int64_t per_piece = std::max<int64_t>(1, kChunk / std::max<int64_t>(step, 1));
-  for (int64_t r = 0; r < report.RecordsHeld; r += per_piece) {
-    const int64_t count = std::min(per_piece, report.RecordsHeld - r);
-    const uint8_t* records = reader.At(start + r * step, count * step);
-    CountFlags(records, count, r + 1, step, report);
-    if (checker) checker->Check(records, count, r + 1);
-  }
-  if (checker) {
-    const std::vector<CellTally>& tallies = checker->Tallies();
-    for (size_t c = 0; c < tallies.size(); ++c) report.Columns[c].Cells = tallies[c];
+  if (report.RecordsHeld > 0) {
+    const int64_t held = report.RecordsHeld;
+    const size_t parts = PartsFor(held, step, threads);
+    std::vector<RecordsPart> results(parts);
+    // The first part reads through reader, which may already hold its
+    // records; the others each through a reader of their own.
+    RunParts(parts, [&](size_t p) {
+      const int64_t first = FirstOf(p, parts, held);
+      const int64_t count = FirstOf(p + 1, parts, held) - first;
+      if (p == 0) {
+        results[p] = ReadPart(reader, report, first, count);
+      } else {
+        Reader own(file, length);
+        results[p] = ReadPart(own, report, first, count);
+      }
+    });
+    for (size_t p = 0; p < parts; ++p) AddPart(results[p], p == 0, report);
   }
 
   if (is_marker(report.MarkerExpectedAt)) {
@@ -229,7 +278,8 @@ uint8_t CheckedCellType(uint8_t version, uint8_t type) { return type == 'M' && I
 
 bool TableReport::DateInvalid() const { return HeaderRead && !IsRealDate(1900 + Date[0], Date[1], Date[2]); }
 
-void InspectFile(platform::File& file, uint64_t length, TableReport& report, const std::filesystem::path& table) {
+void InspectFile(platform::File& file, uint64_t length, TableReport& report, const std::filesystem::path& table,
+                 unsigned threads) {
   report.FileLength = static_cast<int64_t>(length);
   if (report.FileLength < dbf::kHeaderSize) {
     if (report.Refused == Refusal::kNone) report.Refused = Refusal::kShort;
@@ -238,7 +288,7 @@ void InspectFile(platform::File& file, uint64_t length, TableReport& report, con
   Reader reader(file, report.FileLength);
   ReadColumns(reader, report);
   FindMemoFile(table, report);
-  ReadRecords(reader, report);
+  ReadRecords(file, reader, threads, report);
 }
 
 namespace {
@@ -268,7 +318,7 @@ void RefuseUnopened(const std::filesystem::path& path, const std::error_code& op
 
 }  // namespace
 
-TableReport InspectTable(const std::filesystem::path& path, bool seen_as_normal_file) {
+TableReport InspectTable(const std::filesystem::path& path, bool seen_as_normal_file, unsigned threads) {
   TableReport report;
   const std::wstring name = platform::FileName(path);
   platform::Env& env = platform::CurrentEnv();
@@ -302,7 +352,7 @@ TableReport InspectTable(const std::filesystem::path& path, bool seen_as_normal_
         Fail(Refusal::kReadOnly, e.code(), report);
       }
     }
-    InspectFile(*file, facts.Length, report, path);
+    InspectFile(*file, facts.Length, report, path, threads);
   } catch (const std::system_error& e) {
     report = TableReport{};
     Fail(Refusal::kUnreadable, e.code(), report);

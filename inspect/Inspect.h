@@ -149,9 +149,11 @@ struct TableReport {
 // through the first open. When the caller has just seen a normal file at
 // path, the open for reading and writing comes first, and when it
 // succeeds, the file is read through it, never written, and not opened
-// again; the report is the same. Never throws for what the file holds or
-// for a failure of the system: those are findings.
-TableReport InspectTable(const std::filesystem::path& path, bool seen_as_normal_file = false);
+// again; the report is the same. A big table's records are read on up to
+// threads threads, the calling thread among them; the report is the same
+// however many. Never throws for what the file holds or for a failure of
+// the system: those are findings.
+TableReport InspectTable(const std::filesystem::path& path, bool seen_as_normal_file = false, unsigned threads = 1);
 
 // True for the versions of Visual FoxPro (0x30 to 0x32), whose tables keep
 // a block of 263 bytes after the terminator and their memo cells as
@@ -169,8 +171,11 @@ TableReport NotSearched(const std::error_code& error);
 // Inspects an open file of length bytes: everything but the look-ups by
 // name, and the memo file beside table when table is not empty. Sets
 // Refused to kShort or kTooManyColumns when it is kNone and the file is so.
-// Throws std::system_error when the file cannot be read.
-void InspectFile(platform::File& file, uint64_t length, TableReport& report, const std::filesystem::path& table = {});
+// Reads the records on up to threads threads, as InspectTable does: file
+// must then take reads from several threads at once. Throws
+// std::system_error when the file cannot be read.
+void InspectFile(platform::File& file, uint64_t length, TableReport& report, const std::filesystem::path& table = {},
+                 unsigned threads = 1);
 
 }  // namespace inspect
 

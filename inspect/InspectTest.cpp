@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "inspect/Findings.h"
 #include "inspect/Inspect.h"
+#include "inspect/Parts.h"
 #include "inspect/ReportJson.h"
 #include "inspect/ReportText.h"
 #include "testing/FaultInjection.h"
@@ -128,6 +130,55 @@ TEST(InspectTest, TablesLargerThanOnePieceAreReadWhole) {
     EXPECT_EQ(c.odd_at, report.FirstOddFlag) << c.name;
     EXPECT_EQ(inspect::EndMarker::kPresent, report.Marker) << c.name;
     EXPECT_EQ(1, inspect::Status(report)) << c.name;
+  }
+}
+
+TEST(InspectTest, ABigTableReadOnSeveralThreadsGivesTheReportOfOne) {
+  // Four parts of about 4.5 MB: what each part finds first and counts is
+  // put together in the order of the records.
+  constexpr int kRecords = 180000;
+  const int64_t quarter = kRecords / 4;
+  ASSERT_EQ(4u, inspect::PartsFor(kRecords, 100, 4));
+  testing_support::TableLayout layout{{{"NAME", 'C', 80}, {"PRICE", 'N', 10, 2}, {"BORN", 'D', 8}, {"OK", 'L', 1}}, {}};
+  const std::string sound = std::string(80, 'n') + "     12.50" + "19991231" + "T";
+  for (int r = 1; r <= kRecords; ++r) layout.records.push_back((r % 7 == 0 ? '*' : ' ') + sound);
+  const auto set = [&](int record, size_t at, const std::string& bytes) {
+    layout.records[static_cast<size_t>(record - 1)].replace(at, bytes.size(), bytes);
+  };
+  // Bad numbers in every part, one more than the samples kept; none of
+  // the records changed below is one of the deleted.
+  const int bad[] = {10, static_cast<int>(quarter) + 5, static_cast<int>(2 * quarter) + 5,
+                     static_cast<int>(3 * quarter) + 5};
+  for (const int r : bad) set(r, 81, "   12x50  ");
+  // Left-aligned numbers and odd flags only after the first part, the
+  // first flag 0x1A after the first odd flag.
+  set(static_cast<int>(2 * quarter) + 9, 81, "12.50     ");
+  set(static_cast<int>(quarter) + 100, 0, "?");
+  set(static_cast<int>(2 * quarter) + 100, 0, "\x1A");
+  set(static_cast<int>(3 * quarter) + 101, 0, "?");
+  const Bytes bytes = testing_support::BuildTable(layout);
+  TempDir dir;
+  testing_support::WriteFile(dir / "big.dbf", bytes);
+
+  std::string one_thread;
+  for (const unsigned threads : {1u, 4u, 16u}) {
+    const std::unique_ptr<platform::File> file =
+        platform::CurrentEnv().Open(testing_support::Wide(dir / "big.dbf"), platform::OpenMode::kReadOnly);
+    inspect::TableReport report;
+    inspect::InspectFile(*file, bytes.size(), report, {}, threads);
+    EXPECT_EQ(kRecords, report.RecordsHeld) << threads;
+    EXPECT_EQ(kRecords / 7, report.Deleted) << threads;
+    EXPECT_EQ(3, report.OddFlags) << threads;
+    EXPECT_EQ(quarter + 100, report.FirstOddFlag) << threads;
+    EXPECT_EQ(2 * quarter + 100, report.FirstMarkerFlag) << threads;
+    const inspect::CellTally& price = report.Columns[1].Cells;
+    EXPECT_EQ(4, price.Bad) << threads;
+    ASSERT_EQ(3u, price.FirstBad.size()) << threads;
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(bad[i], price.FirstBad[i].Record) << threads;
+    EXPECT_EQ(1, price.LeftAligned) << threads;
+    const std::string line = inspect::JsonReport("big.dbf", report);
+    if (threads == 1) one_thread = line;
+    EXPECT_EQ(one_thread, line) << threads;
   }
 }
 

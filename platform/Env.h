@@ -38,7 +38,8 @@ struct FileFacts {
   uint64_t Length = 0;  // bytes
 };
 
-// An open binary file, read and written at explicit offsets. Close reports
+// An open binary file, read and written at explicit offsets; several
+// threads may read one file at once. Close reports
 // whether the system took the data; a file not closed that way is closed
 // by the destructor, which never throws and reports nothing.
 class File {

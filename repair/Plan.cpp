@@ -4,11 +4,11 @@
 #include <exception>
 #include <limits>
 #include <stdexcept>
-#include <thread>
 
 #include "inspect/Cells.h"
 #include "inspect/Memo.h"
 #include "inspect/Names.h"
+#include "inspect/Parts.h"
 #include "repair/Layout.h"
 #include "repair/Records.h"
 #include "table/Format.h"
@@ -74,10 +74,6 @@ std::vector<inspect::CellColumn> CellColumns(const std::string& header, uint8_t 
   return cells;
 }
 
-// Tables of at least this many records have their cells checked on
-// several threads.
-constexpr int64_t kParallelRecords = 65536;
-
 // The bad cells among some records, and the first of them.
 struct BadCells {
   int64_t Count = 0;
@@ -131,33 +127,22 @@ bool InspectedTheseCells(const inspect::TableReport& report, const Layout& layou
 }
 
 // The bad cells of the held records against the code page the mended table
-// declares, on as many threads as the machine has for a big table.
+// declares, on up to threads threads for a big table.
 BadCells CheckAllCells(platform::File& file, const std::string& header, uint8_t version, const Layout& layout,
-                       int64_t held, uint8_t driver, bool odd_live) {
+                       int64_t held, uint8_t driver, bool odd_live, unsigned threads) {
   const std::vector<inspect::CellColumn> columns = CellColumns(header, version, layout.Columns);
   const int code_page = inspect::CodePage(driver);
-  const int64_t threads = held >= kParallelRecords ? std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, 8) : 1;
-  std::vector<BadCells> parts(static_cast<size_t>(threads));
-  std::vector<std::exception_ptr> failures(parts.size());
-  {
-    std::vector<std::jthread> workers;
-    for (int64_t t = 0; t < threads; ++t) {
-      workers.emplace_back([&, t] {
-        const int64_t from = held * t / threads;
-        try {
-          parts[static_cast<size_t>(t)] =
-              CheckRecordCells(file, columns, layout, code_page, odd_live, from, held * (t + 1) / threads - from);
-        } catch (...) {
-          failures[static_cast<size_t>(t)] = std::current_exception();
-        }
-      });
-    }
-  }
+  const size_t parts = inspect::PartsFor(held, layout.RecordLength, threads);
+  std::vector<BadCells> results(parts);
+  inspect::RunParts(parts, [&](size_t p) {
+    const int64_t first = inspect::FirstOf(p, parts, held);
+    results[p] = CheckRecordCells(file, columns, layout, code_page, odd_live, first,
+                                  inspect::FirstOf(p + 1, parts, held) - first);
+  });
   BadCells bad;
-  for (size_t t = 0; t < parts.size(); ++t) {
-    if (failures[t]) std::rethrow_exception(failures[t]);
-    bad.Count += parts[t].Count;
-    if (parts[t].FirstRecord < bad.FirstRecord) bad = {bad.Count, parts[t].FirstRecord, parts[t].FirstColumn};
+  for (const BadCells& part : results) {
+    bad.Count += part.Count;
+    if (part.FirstRecord < bad.FirstRecord) bad = {bad.Count, part.FirstRecord, part.FirstColumn};
   }
   return bad;
 }
@@ -166,12 +151,12 @@ BadCells CheckAllCells(platform::File& file, const std::string& header, uint8_t 
 // checked these very cells its tallies say so; the records are read again
 // only under another layout, code page or reading of the flags.
 void CheckCells(platform::File& file, const std::string& header, const inspect::TableReport& report,
-                const Layout& layout, int64_t held, uint8_t driver, bool odd_live, Plan& plan) {
+                const Layout& layout, int64_t held, uint8_t driver, bool odd_live, unsigned threads, Plan& plan) {
   BadCells bad;
   if (InspectedTheseCells(report, layout, held, driver, odd_live)) {
     for (size_t c = 0; c < report.Columns.size(); ++c) Add(bad, report.Columns[c].Cells, c);
   } else {
-    bad = CheckAllCells(file, header, report.Version, layout, held, driver, odd_live);
+    bad = CheckAllCells(file, header, report.Version, layout, held, driver, odd_live, threads);
   }
   if (bad.Count > 0) {
     plan.Refusals.push_back(
@@ -298,7 +283,8 @@ Plan MakePlan(platform::File& file, const std::filesystem::path& path, const ins
   const bool declared = options.CodePage == 0 || inspect::CodePage(report.LanguageDriver) == options.CodePage;
   const uint8_t driver = declared ? report.LanguageDriver : DriverOf(options.CodePage);
   CheckMemo(path, report.Version, plan);
-  CheckCells(file, header, report, layout, held, driver, !odd.empty() && options.Odd == OddFlags::kLive, plan);
+  CheckCells(file, header, report, layout, held, driver, !odd.empty() && options.Odd == OddFlags::kLive,
+             options.Threads, plan);
   if (!plan.Refusals.empty()) return plan;
   NoteLeft(report, plan);
 

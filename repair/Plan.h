@@ -23,6 +23,7 @@ struct PlanOptions {
   bool EndMarker = false;  // give a table without an end marker one
   int CodePage = 0;        // set the language driver to this code page's; 0: leave it
   OddFlags Odd = OddFlags::kRefuse;
+  unsigned Threads = 1;  // the most threads that read a big table's records at once
 };
 
 // One change: what it mends, where, and the bytes before and after. A
@@ -57,7 +58,8 @@ struct Plan {
 // lowest.
 uint8_t DriverOf(int code_page);
 
-// Makes the plan for the table at path, open as file, that report
+// Makes the plan for the table at path, open as file (which must take reads
+// from several threads at once when options.Threads is above 1), that report
 // describes (InspectTable's diagnosis of it, which must have read its
 // header). Reads the file where the mends need its bytes. Throws
 // std::system_error when the file cannot be read, std::runtime_error when

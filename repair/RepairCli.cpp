@@ -1,11 +1,13 @@
 #include "repair/RepairCli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "platform/Process.h"
 #include "repair/OutcomeReport.h"
@@ -66,6 +68,9 @@ int RunRepair(const std::vector<std::string>& args) {
     const int code = app.exit(e);
     return code == 0 ? 0 : kUsage;
   }
+  // A big table's records are read on every core, up to eight: more
+  // threads than that wait for the memory, not for the work.
+  options.Plan.Threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   options.Plan.Odd = odd == "live" ? OddFlags::kLive : odd == "deleted" ? OddFlags::kDeleted : OddFlags::kRefuse;
   options.BackupSuffix = platform::FileName(PathOf(backup));
   options.Output = platform::FileName(PathOf(output));

@@ -27,7 +27,7 @@ void Write(platform::FileSystem& fs, const std::filesystem::path& path, const Re
     return;
   }
   outcome.Written = true;
-  outcome.After = inspect::InspectTable(std::filesystem::path(outcome.Result.Result));
+  outcome.After = inspect::InspectTable(std::filesystem::path(outcome.Result.Result), false, options.Plan.Threads);
 }
 
 // The notes (a missing end marker among them) are no problems.
@@ -39,7 +39,7 @@ bool ProblemsLeft(const inspect::TableReport& report) {
 
 Outcome RepairTable(platform::FileSystem& fs, const std::filesystem::path& path, const RepairOptions& options) {
   Outcome outcome;
-  outcome.Before = inspect::InspectTable(path);
+  outcome.Before = inspect::InspectTable(path, false, options.Plan.Threads);
   if (Unreadable(outcome.Before.Refused)) {
     outcome.Error = std::string(inspect::RefusalText(outcome.Before.Refused));
     if (!outcome.Before.Detail.empty()) outcome.Error += ": " + outcome.Before.Detail;

@@ -51,13 +51,6 @@ FileStamp StampOfHandle(HANDLE handle, const std::wstring& path) {
       static_cast<int64_t>(high_low(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
 }
 
-OVERLAPPED At(uint64_t offset) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  return at;
-}
-
 class Win32SourceFile final : public SourceFile {
  public:
   Win32SourceFile(ScopedHandle handle, std::wstring path) : handle_(std::move(handle)), path_(std::move(path)) {}

@@ -48,12 +48,15 @@ class Win32File final : public File {
       : handle_(std::move(handle)), path_(std::move(path)), read_only_(read_only) {}
 
   size_t ReadAt(uint64_t offset, char* data, size_t count) override {
-    if (!MoveTo(handle_.get(), offset)) ThrowFileError("cannot seek in", path_);
+    RefuseBeyondReach(offset);
     size_t done = 0;
     while (done < count) {
       DWORD read = 0;
+      OVERLAPPED at = win32::At(offset + done);
       const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
-      if (::ReadFile(handle_.get(), data + done, chunk, &read, nullptr) == 0) {
+      if (::ReadFile(handle_.get(), data + done, chunk, &read, &at) == 0) {
+        // A positioned read at or past the end says so as an error.
+        if (::GetLastError() == ERROR_HANDLE_EOF) break;
         ThrowFileError("cannot read", path_);
       }
       if (read == 0) break;
@@ -64,12 +67,13 @@ class Win32File final : public File {
 
   void WriteAt(uint64_t offset, const char* data, size_t count) override {
     RefuseIfReadOnly("cannot write");
-    if (!MoveTo(handle_.get(), offset)) ThrowFileError("cannot seek in", path_);
+    RefuseBeyondReach(offset);
     size_t done = 0;
     while (done < count) {
       DWORD written = 0;
+      OVERLAPPED at = win32::At(offset + done);
       const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
-      if (::WriteFile(handle_.get(), data + done, chunk, &written, nullptr) == 0) {
+      if (::WriteFile(handle_.get(), data + done, chunk, &written, &at) == 0) {
         ThrowFileError("cannot write", path_);
       }
       // A write that takes nothing would otherwise be retried for ever.
@@ -110,6 +114,13 @@ class Win32File final : public File {
   }
 
  private:
+  // Offsets are signed 64-bit numbers to Windows.
+  void RefuseBeyondReach(uint64_t offset) const {
+    if (offset <= static_cast<uint64_t>(INT64_MAX)) return;
+    ::SetLastError(ERROR_NEGATIVE_SEEK);
+    ThrowFileError("cannot seek in", path_);
+  }
+
   void RefuseIfReadOnly(const char* what) const {
     if (!read_only_) return;
     ::SetLastError(ERROR_ACCESS_DENIED);

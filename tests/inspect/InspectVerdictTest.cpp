@@ -187,12 +187,28 @@ TEST(InspectThreadsTest, ThreadsTheSystemRefuses) {
   if (testing_support::kSanitized) setup.environment = {"ASAN_OPTIONS=detect_leaks=0"};
   const ChildResult free = testing_support::RunChild(ZENTROVA_INSPECT_EXE, {"--jobs", "8", dir.path().string()}, setup);
   ASSERT_EQ(2, free.exit_code) << free.standard_error;
+  // A lone table of about 18 MB has its records read on the threads that
+  // start: bad numbers in each part of them.
+  testing_support::TableLayout layout{{{"NAME", 'C', 89}, {"PRICE", 'N', 10, 2}}, {}};
+  for (int r = 1; r <= 180000; ++r) {
+    layout.records.push_back(" " + std::string(89, 'n') + (r % 40000 == 0 ? "   12x50  " : "     12.50"));
+  }
+  TempDir other;
+  const fs::path big = other / "big.dbf";
+  testing_support::WriteFile(big, testing_support::BuildTable(layout));
+  fs::permissions(big, fs::perms::others_write, fs::perm_options::add);
+  const ChildResult alone = testing_support::RunChild(ZENTROVA_INSPECT_EXE, {"--jobs", "8", big.string()}, setup);
+  ASSERT_EQ(1, alone.exit_code) << alone.standard_error;
+  EXPECT_NE(std::string::npos, alone.standard_output.find("bad cells: 4, record 40000 ")) << alone.standard_output;
   for (const rlim_t processes : {1, 3}) {
     setup.limits = {{RLIMIT_NPROC, processes}};
     const ChildResult limited =
         testing_support::RunChild(ZENTROVA_INSPECT_EXE, {"--jobs", "8", dir.path().string()}, setup);
     EXPECT_EQ(2, limited.exit_code) << processes << ": " << limited.standard_error;
     EXPECT_EQ(free.standard_output, limited.standard_output) << processes;
+    const ChildResult lone = testing_support::RunChild(ZENTROVA_INSPECT_EXE, {"--jobs", "8", big.string()}, setup);
+    EXPECT_EQ(1, lone.exit_code) << processes << ": " << lone.standard_error;
+    EXPECT_EQ(alone.standard_output, lone.standard_output) << processes;
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "inspect/Findings.h"
 #include "inspect/Inspect.h"
+#include "inspect/Parts.h"
 #include "platform/FileSystem.h"
 #include "repair/RepairTable.h"
 #include "repair/WriterFixtures.h"
@@ -365,6 +366,40 @@ TEST(RepairTest, AVisualFoxProTableKeepsItsBlockAndItsBinaryMemoCells) {
   PutFixed16(expected, 10, 9);
   EXPECT_EQ(expected, ReadFile(dir / "m.dbf"));
   EXPECT_TRUE(inspect::TableWarnings(outcome.After).empty()) << inspect::TableWarnings(outcome.After).front();
+}
+
+TEST(RepairTest, ABigTableIsReadOnSeveralThreads) {
+  // Four parts of about 4.5 MB. The cut table is mended whole; under
+  // another code page its cells are checked again, and of two that code
+  // page leaves undefined, in the third and fourth parts, the first is
+  // named.
+  constexpr size_t kRecords = 180000;
+  ASSERT_EQ(4u, inspect::PartsFor(kRecords, 100, 4));
+  std::vector<Bytes> records(kRecords, " " + std::string(99, 'a'));
+  for (size_t r = 0; r < kRecords; r += 7) records[r][0] = '*';
+  records[100000][50] = '\x98';
+  records[150000][50] = '\x98';
+  const std::vector<ColumnLayout> columns = {{"TEXT", 'C', 99}};
+  const Bytes cut = BuildTable({columns, records, false}).substr(0, 32 + 33 + kRecords * 100 - 40);
+  records.pop_back();
+  const Bytes mended = BuildTable({columns, records});
+  for (const unsigned threads : {1u, 4u}) {
+    TempDir dir;
+    WriteFile(dir / "t.dbf", cut);
+    repair::PlanOptions options;
+    options.Threads = threads;
+    const Outcome outcome = Repair(dir / "t.dbf", options, WriteMode::kOutput, dir / "m.dbf");
+    EXPECT_EQ(repair::kMended, outcome.Status) << threads << ": " << outcome.Error;
+    EXPECT_TRUE(mended == ReadFile(dir / "m.dbf")) << threads;
+    EXPECT_TRUE(inspect::TableWarnings(outcome.After).empty()) << threads;
+
+    options.CodePage = 1251;
+    const Outcome refused = Repair(dir / "t.dbf", options, WriteMode::kDryRun);
+    ASSERT_EQ(1u, refused.Mends.Refusals.size()) << threads;
+    EXPECT_EQ("2 cells that do not fit their column's type, the first in column 1, record 100001",
+              refused.Mends.Refusals[0].Reason)
+        << threads;
+  }
 }
 
 TEST(RepairTest, TheLayoutRefusalNamesTheReadingsThatFit) {
