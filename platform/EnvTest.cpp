@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Env.h"
 #include "testing/TestEnv.h"
+#include "testing/TestSupport.h"
 
 namespace {
 
@@ -36,6 +40,34 @@ TEST(EnvTest, WrappersNestAndGiveBackTheEnvBeforeThem) {
   }
   EXPECT_EQ(&platform::NativeEnv(), &platform::CurrentEnv());
   EXPECT_FALSE(SameDate(kFixedDate, platform::CurrentEnv().LocalDate()));
+}
+
+// Threads reading one open file at once each get the bytes at their own
+// offsets: no read moves another's.
+TEST(EnvTest, ThreadsReadOneFileAtTheirOwnOffsets) {
+  testing_support::TempDir dir;
+  std::string bytes(1 << 20, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 / 4096);
+  testing_support::WriteFile(dir / "t.bin", bytes);
+  const std::unique_ptr<platform::File> file =
+      platform::NativeEnv().Open(testing_support::Wide(dir / "t.bin"), platform::OpenMode::kReadOnly);
+  std::vector<int> wrong(4);
+  {
+    std::vector<std::jthread> readers;
+    for (size_t t = 0; t < wrong.size(); ++t) {
+      readers.emplace_back([&, t] {
+        char got[4096];
+        for (size_t i = 0; i < 2000; ++i) {
+          const size_t offset = (t * 977 + i * 4099) % (bytes.size() - sizeof(got));
+          if (file->ReadAt(offset, got, sizeof(got)) != sizeof(got) ||
+              bytes.compare(offset, sizeof(got), got, sizeof(got)) != 0) {
+            ++wrong[t];
+          }
+        }
+      });
+    }
+  }
+  EXPECT_EQ(std::vector<int>(4, 0), wrong);
 }
 
 }  // namespace

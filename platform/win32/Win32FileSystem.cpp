@@ -59,7 +59,7 @@ class Win32SourceFile final : public SourceFile {
     size_t done = 0;
     while (done < count) {
       DWORD read = 0;
-      OVERLAPPED at = At(offset + done);
+      OVERLAPPED at = win32::At(offset + done);
       const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
       if (::ReadFile(handle_.get(), data + done, chunk, &read, &at) == 0) {
         // A positioned read at or past the end says so as an error.
@@ -89,7 +89,7 @@ class Win32NewFile final : public NewFile {
     size_t done = 0;
     while (done < count) {
       DWORD written = 0;
-      OVERLAPPED at = At(offset + done);
+      OVERLAPPED at = win32::At(offset + done);
       const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
       if (::WriteFile(handle_.get(), data + done, chunk, &written, &at) == 0) ThrowError("cannot write", path_);
       // A write that takes nothing would otherwise be retried for ever.
