@@ -68,9 +68,8 @@ int RunRepair(const std::vector<std::string>& args) {
     const int code = app.exit(e);
     return code == 0 ? 0 : kUsage;
   }
-  // A big table's records are read on every core, up to eight: more
-  // threads than that wait for the memory, not for the work.
-  options.Plan.Threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  // A big table's records are read on every core.
+  options.Plan.Threads = std::max(1u, std::thread::hardware_concurrency());
   options.Plan.Odd = odd == "live" ? OddFlags::kLive : odd == "deleted" ? OddFlags::kDeleted : OddFlags::kRefuse;
   options.BackupSuffix = platform::FileName(PathOf(backup));
   options.Output = platform::FileName(PathOf(output));
