@@ -2,7 +2,8 @@
 // table it refuses or finds nothing to mend in is left as it was; a
 // mended table, put together from the plan's pieces, opens in the class,
 // the inspection finds none of the mended problems in it, and a second
-// plan finds nothing more to mend.
+// plan finds nothing more to mend. A file that cannot be opened for
+// writing is planned as any other.
 
 #include <algorithm>
 #include <cstddef>
@@ -34,13 +35,16 @@ struct Diagnosis {
   repair::Plan Plan;
 };
 
-Diagnosis Diagnose() {
+// The plan of the table as it is on disk; with read_only, as if it could
+// not be opened for writing, which the inspection finds before the rest.
+Diagnosis Diagnose(bool read_only = false) {
   repair::PlanOptions options;
   options.EndMarker = true;
   options.Odd = repair::OddFlags::kLive;
   Diagnosis d;
   const std::unique_ptr<platform::File> file =
       platform::CurrentEnv().Open(fuzz_support::TablePath(), platform::OpenMode::kReadOnly);
+  if (read_only) d.Report.Refused = inspect::Refusal::kReadOnly;
   inspect::InspectFile(*file, file->Facts().Length, d.Report);
   d.Plan = repair::MakePlan(*file, fuzz_support::TablePath(), d.Report, options);
   return d;
@@ -56,6 +60,16 @@ bool NamesMended(const inspect::TableReport& report) {
 bool AnyBytesAfterName(const inspect::TableReport& report) {
   return std::any_of(report.Columns.begin(), report.Columns.end(),
                      [](const inspect::ColumnReport& c) { return c.Warnings.BytesAfterName; });
+}
+
+// The same mends and the same refusals.
+bool SamePlan(const repair::Plan& a, const repair::Plan& b) {
+  const auto same_mend = [](const repair::Mend& x, const repair::Mend& y) {
+    return x.What == y.What && x.Offset == y.Offset && x.Old == y.Old && x.New == y.New;
+  };
+  const auto same_problem = [](const repair::Problem& x, const repair::Problem& y) { return x.What == y.What; };
+  return std::equal(a.Mends.begin(), a.Mends.end(), b.Mends.begin(), b.Mends.end(), same_mend) &&
+         std::equal(a.Refusals.begin(), a.Refusals.end(), b.Refusals.begin(), b.Refusals.end(), same_problem);
 }
 
 Bytes Assemble(const Bytes& original, const repair::MendedTable& table) {
@@ -74,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Diagnosis before = Diagnose();
   const repair::Plan& plan = before.Plan;
   Check(fuzz_support::ReadTable() == original, "the plan writes nothing");
+  Check(SamePlan(Diagnose(true).Plan, plan), "a file that cannot be opened for writing has the same plan");
   if (!plan.Refusals.empty()) {
     Check(!plan.Writes(), "a refused table is not written");
     return 0;

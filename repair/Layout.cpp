@@ -65,7 +65,11 @@ int64_t DescriptorRecordLength(const std::string& header, int columns) {
 
 LayoutChoice ChooseLayout(platform::File& file, const std::string& header, const inspect::TableReport& report) {
   LayoutChoice choice;
-  if (!report.NoTerminator() && !report.HeaderLengthMismatch() && !report.RecordLengthMismatch()) {
+  // The descriptors and the header agree: that is the layout, where the
+  // records start inside the file (a Visual FoxPro table may end inside its
+  // block).
+  if (!report.NoTerminator() && !report.HeaderLengthMismatch() && !report.RecordLengthMismatch() &&
+      report.Columns.size() <= dbf::kMaxColumns && report.HeaderLength <= report.FileLength) {
     choice.Found = true;
     choice.Chosen = {static_cast<int>(report.Columns.size()), report.HeaderLength, report.RecordLength};
     return choice;

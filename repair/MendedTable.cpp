@@ -25,7 +25,7 @@ uint64_t MendedTable::CutLength() const {
 }
 
 void MendedTable::Validate() const {
-  if (OriginalHeader.size() != std::min(OriginalLength, kHeaderBytes)) {
+  if (OriginalHeader.size() < std::min(OriginalLength, kHeaderBytes) || OriginalHeader.size() > OriginalLength) {
     throw std::invalid_argument("the original's header bytes do not match its length");
   }
   for (const Piece& piece : Pieces) {

@@ -33,14 +33,15 @@ struct Piece {
   uint64_t Length() const { return FromOriginal ? Copied.Length : Bytes.size(); }
 };
 
-// The number of bytes in the original's header that the writer compares
+// The least number of the original's first bytes that the writer compares
 // before and after it writes.
 inline constexpr uint64_t kHeaderBytes = 32;
 
 struct MendedTable {
-  // The original as the diagnosis read it: its length and its first
-  // kHeaderBytes bytes (all of them in a shorter file). The writer refuses
-  // a file that is no longer so.
+  // The original as the diagnosis read it: its length and its first bytes,
+  // at least kHeaderBytes of them (all of them in a shorter file), the
+  // descriptors among them where the mends were made from them. The writer
+  // refuses a file that is no longer so.
   uint64_t OriginalLength = 0;
   std::string OriginalHeader;
 

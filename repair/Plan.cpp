@@ -204,18 +204,34 @@ void AddRecords(MendedTable& table, const Layout& layout, int64_t held, const st
   if (end > from) table.Pieces.push_back(Piece::Copy(static_cast<uint64_t>(from), static_cast<uint64_t>(end - from)));
 }
 
-void NoteLeft(const inspect::TableReport& report, Plan& plan) {
+// The problems of the inspection that no mend takes away, for the first
+// columns of the table (the descriptors before the terminator, or where the
+// terminator is put in, those before it).
+void NoteLeft(const inspect::TableReport& report, int columns, Plan& plan) {
   if (report.Refused == inspect::Refusal::kReadOnly) {
     plan.Left.push_back({"read-only", "the file cannot be opened for writing, and the checker needs to"});
   }
-  if (report.NoTerminator()) return;  // the columns are known only once the terminator is in place
-  for (size_t c = 0; c < report.Columns.size(); ++c) {
-    const inspect::ColumnWarnings& w = report.Columns[c].Warnings;
+  if (report.DateInvalid()) {
+    plan.Left.push_back({"date-invalid", "the last update is no real date; a check writes today's"});
+  }
+  for (size_t c = 0; c < std::min(report.Columns.size(), static_cast<size_t>(columns)); ++c) {
+    const inspect::ColumnReport& report_column = report.Columns[c];
+    const inspect::ColumnWarnings& w = report_column.Warnings;
     const std::string column = "column " + N(static_cast<int64_t>(c) + 1);
     if (w.UnknownType) plan.Left.push_back({"unknown-type", column + ": a type the format does not know"});
     if (w.ZeroWidth) plan.Left.push_back({"zero-width", column + ": a width of 0"});
     if (w.DuplicateName) plan.Left.push_back({"duplicate-name", column + ": the name of an earlier column"});
+    if (report_column.Cells.OutsideMemo > 0) {
+      plan.Left.push_back({"memo-blocks", column + ": " + N(report_column.Cells.OutsideMemo) +
+                                              " cells whose block lies outside the memo file"});
+    }
   }
+}
+
+// More columns than the checker takes, whatever the inspection found first
+// (a file that cannot be opened for writing is refused as such before).
+bool TooManyColumns(const inspect::TableReport& report) {
+  return report.Refused == inspect::Refusal::kTooManyColumns || report.Columns.size() > dbf::kMaxColumns;
 }
 
 }  // namespace
@@ -246,12 +262,12 @@ Plan MakePlan(platform::File& file, const std::filesystem::path& path, const ins
     throw std::runtime_error("the table changed while it was read");
   }
   plan.Table.OriginalLength = static_cast<uint64_t>(length);
-  plan.Table.OriginalHeader = header.substr(0, dbf::kHeaderSize);
+  // The writer compares all the bytes the mends are made from.
+  plan.Table.OriginalHeader = header;
 
   // Without a terminator the scan may have read records as descriptors:
   // a header length within the checker's limit then still gives a reading.
-  if (report.Refused == inspect::Refusal::kTooManyColumns &&
-      (!report.NoTerminator() || report.HeaderLength > kLargestHeader)) {
+  if (TooManyColumns(report) && (!report.NoTerminator() || report.HeaderLength > kLargestHeader)) {
     plan.Refusals.push_back({"too-many-columns", "more than 255 columns, the most the checker takes"});
     return plan;
   }
@@ -286,7 +302,7 @@ Plan MakePlan(platform::File& file, const std::filesystem::path& path, const ins
   CheckCells(file, header, report, layout, held, driver, !odd.empty() && options.Odd == OddFlags::kLive,
              options.Threads, plan);
   if (!plan.Refusals.empty()) return plan;
-  NoteLeft(report, plan);
+  NoteLeft(report, layout.Columns, plan);
 
   // The new header: the original's first bytes, the descriptors, the
   // terminator.

@@ -44,9 +44,14 @@ int RunRepair(const std::vector<std::string>& args) {
   app.add_flag("--json", json, "One JSON object per table per line");
   auto* in_place_flag =
       app.add_flag("--in-place", in_place, "Replace each table by its mended table, kept as a backup");
-  app.add_option("--output", output, "Write the mended table to this new file")->excludes(in_place_flag);
-  app.add_flag("--force", options.Force, "With --output: replace a normal file of that name");
-  app.add_option("--backup", backup, "With --in-place: the backup's suffix (default .bak)");
+  const auto not_empty = [](const std::string& value) { return value.empty() ? "must not be empty" : ""; };
+  auto* output_option = app.add_option("--output", output, "Write the mended table to this new file")
+                            ->excludes(in_place_flag)
+                            ->check(not_empty);
+  app.add_flag("--force", options.Force, "With --output: replace a normal file of that name")->needs(output_option);
+  app.add_option("--backup", backup, "With --in-place: the backup's suffix (default .bak)")
+      ->needs(in_place_flag)
+      ->check(not_empty);
   app.add_flag("--end-marker", options.Plan.EndMarker, "Give a table without an end marker one");
   app.add_option("--code-page", options.Plan.CodePage, "Declare this code page in the language driver byte")
       ->check([](const std::string& value) {

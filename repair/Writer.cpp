@@ -25,10 +25,12 @@ constexpr int kNameAttempts = 16;
 // end, with what it was when opened.
 class Original {
  public:
-  Original(platform::FileSystem& fs, const std::wstring& name, bool to_replace)
+  // Keeps the first header_bytes bytes to compare.
+  Original(platform::FileSystem& fs, const std::wstring& name, bool to_replace, size_t header_bytes)
       : file_(fs.OpenSource(name, to_replace)),
         stamp_(file_->Stamp()),
         access_(file_->Access()),
+        header_bytes_(header_bytes),
         // A pipe cannot be read at an offset.
         header_(IsFile() ? Header() : std::string()) {}
 
@@ -51,7 +53,7 @@ class Original {
 
  private:
   std::string Header() {
-    std::string header(kHeaderBytes, '\0');
+    std::string header(header_bytes_, '\0');
     header.resize(file_->ReadAt(0, header.data(), header.size()));
     return header;
   }
@@ -59,6 +61,7 @@ class Original {
   std::unique_ptr<platform::SourceFile> file_;
   FileStamp stamp_;
   platform::FileAccess access_;
+  size_t header_bytes_;
   std::string header_;
 };
 
@@ -233,7 +236,7 @@ WriteResult WriteToOutput(platform::FileSystem& fs, const MendedTable& mended, c
   result.Result = output;
   if (!mended.Cuts.empty()) result.CutFile = output + kCutSuffix;
 
-  Original original(fs, table, false);
+  Original original(fs, table, false, mended.OriginalHeader.size());
   if (!original.IsFile()) return Refuse(result, WriteRefusal::kTableNotAFile);
   if (!original.AsMended(mended)) return Refuse(result, WriteRefusal::kTableChanged);
   const FileStamp there = fs.StampOf(output);
@@ -286,7 +289,7 @@ WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, co
   if (!result.CutFile.empty() && fs.StampOf(result.CutFile).Kind != EntryKind::kMissing) {
     return Refuse(result, WriteRefusal::kCutTaken);
   }
-  Original original(fs, table, true);
+  Original original(fs, table, true, mended.OriginalHeader.size());
   if (!original.IsFile()) return Refuse(result, WriteRefusal::kTableNotAFile);
   // The name must still be the file opened: it was no link a moment ago.
   if (!original.AsMended(mended) || !(named == original.stamp())) return Refuse(result, WriteRefusal::kTableChanged);

@@ -3,6 +3,7 @@
 // the user may not write to and a full file system.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -164,7 +165,7 @@ TEST_F(RepairWriterPosixTest, AnOutputIsReadThroughALinkToTheTable) {
 // The mended table, its side file and a copied backup take the original's
 // permission bits, and as root its owner and group; as another user, who
 // may not give a file away, the owner is the writer and the bits are kept
-// all the same.
+// all the same, and the group where the writer is in it.
 TEST_F(RepairWriterPosixTest, OwnerAndPermissionsAreKept) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the table to another user";
   struct Case {
@@ -172,21 +173,25 @@ TEST_F(RepairWriterPosixTest, OwnerAndPermissionsAreKept) {
     bool as_nobody;
     bool in_place;
     bool without_links;
+    gid_t group = 65534;  // the original's; the writer is in it as well when not nobody's own
   };
   const Case cases[] = {
       {"in place", false, true, false},
       {"in place, the backup copied", false, true, true},
       {"to an output", false, false, false},
       {"to an output by a user who may not give the file away", true, false, false},
+      {"in place by a user who may not give the file away, in the original's group", true, true, false, 50},
   };
   for (const Case& c : cases) {
     for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove(entry.path());
     WriteFile(table(), original_);
     // Owned by nobody's group and a user other than the writer.
-    ASSERT_EQ(0, ::chown(table().c_str(), c.as_nobody ? 0 : 65534, 65534)) << c.name;
+    ASSERT_EQ(0, ::chown(table().c_str(), c.as_nobody ? 0 : 65534, c.group)) << c.name;
     ASSERT_EQ(0, ::chmod(table().c_str(), 0664)) << c.name;
     const struct stat before = StatOf(table());
     ExpectInChild([&] {
+      const gid_t groups[] = {c.group};
+      if (c.as_nobody && ::setgroups(1, groups) != 0) return std::string(kSkipPrefix) + "cannot set the groups";
       if (c.as_nobody && ::setgid(65534) != 0) return std::string(kSkipPrefix) + "cannot become nobody";
       if (c.as_nobody && ::setuid(65534) != 0) return std::string(kSkipPrefix) + "cannot become nobody";
       testing_support::FaultyFileSystem faulty;

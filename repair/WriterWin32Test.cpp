@@ -37,4 +37,21 @@ TEST(RepairWriterWin32Test, ATableHeldOpenByTheCheckerIsLeftAsItWas) {
   EXPECT_EQ(std::set<std::string>{"t.dbf"}, Names(dir.path()));
 }
 
+// A name with a colon in its last part would name a stream inside another
+// file: nothing is written there.
+TEST(RepairWriterWin32Test, NoStreamOfAFileIsWritten) {
+  TempDir dir;
+  const Bytes original = testing_support::BigOriginal();
+  WriteFile(dir / "t.dbf", original);
+  WriteFile(dir / "x.dbf", "another file");
+  const repair::MendedTable mended = testing_support::Mends(original, 9);
+  platform::FileSystem& fs = platform::NativeFileSystem();
+  EXPECT_THROW(repair::WriteToOutput(fs, mended, Wide(dir / "t.dbf"), Wide(dir / "x.dbf:s"), false), std::system_error);
+  EXPECT_THROW(repair::WriteToOutput(fs, mended, Wide(dir / "t.dbf"), Wide(dir / "x.dbf:s"), true), std::system_error);
+  EXPECT_THROW(repair::WriteInPlace(fs, mended, Wide(dir / "t.dbf"), L":s"), std::system_error);
+  EXPECT_TRUE(original == ReadFile(dir / "t.dbf"));
+  EXPECT_EQ("another file", ReadFile(dir / "x.dbf"));
+  EXPECT_EQ((std::set<std::string>{"t.dbf", "x.dbf"}), Names(dir.path()));
+}
+
 }  // namespace

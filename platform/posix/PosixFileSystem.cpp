@@ -126,9 +126,13 @@ class PosixNewFile final : public NewFile {
   }
 
   void SetAccess(const FileAccess& access) override {
-    // The owner first: a change of owner clears the set-user-ID bits.
-    if (::fchown(file_.fd(), access.Owner, access.Group) != 0 && errno != EPERM) {
-      throw PosixError(errno, "cannot set the owner of", file_.path());
+    // The owner first: a change of owner clears the set-user-ID bits. A
+    // user who may not give the file away may still give it a group of
+    // their own.
+    if (::fchown(file_.fd(), access.Owner, access.Group) != 0) {
+      if (errno != EPERM || (::fchown(file_.fd(), static_cast<uid_t>(-1), access.Group) != 0 && errno != EPERM)) {
+        throw PosixError(errno, "cannot set the owner of", file_.path());
+      }
     }
     if (::fchmod(file_.fd(), static_cast<mode_t>(access.Mode)) != 0) {
       throw PosixError(errno, "cannot set the permissions of", file_.path());

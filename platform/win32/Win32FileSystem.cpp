@@ -27,8 +27,19 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
   throw win32::WindowsError(what + " " + UnicodeToAnsi(path), code);
 }
 
+// True when the last part of path names a stream of a file ("t.dbf:s"),
+// which would be written inside that file.
+bool NamesAStream(const std::wstring& path) {
+  const size_t separator = path.find_last_of(L"\\/");
+  size_t start = separator == std::wstring::npos ? 0 : separator + 1;
+  // "C:t.dbf" names t.dbf in drive C's current folder.
+  if (separator == std::wstring::npos && path.size() >= 2 && path[1] == L':') start = 2;
+  return path.find(L':', start) != std::wstring::npos;
+}
+
+// Every name is a whole file's.
 void CheckName(const std::wstring& path, const char* what) {
-  if (win32::NamesAFile(path)) return;
+  if (win32::NamesAFile(path) && !NamesAStream(path)) return;
   ::SetLastError(ERROR_INVALID_NAME);
   ThrowError(what, path);
 }

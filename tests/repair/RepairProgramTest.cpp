@@ -87,6 +87,10 @@ TEST_F(RepairProgramTest, StatusBitsAddUpOverTheTables) {
       {"usage: odd flags of no kind", {"--odd-flags=maybe", odd()}, 16},
       {"usage: a code page without a language driver", {"--code-page", "65001", cut()}, 16},
       {"usage: a code page that is no number", {"--code-page", "cyrillic", cut()}, 16},
+      {"usage: --force without an output", {"--force", cut()}, 16},
+      {"usage: a backup suffix without --in-place", {"--backup", ".old", cut()}, 16},
+      {"usage: an empty backup suffix", {"--in-place", "--backup", "", cut()}, 16},
+      {"usage: an empty output", {"--output", "", cut()}, 16},
   };
   for (const Run& run : runs) {
     const ProgramResult result = Repair(run.args);

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "inspect/Findings.h"
 #include "inspect/Inspect.h"
 #include "inspect/Parts.h"
+#include "platform/Env.h"
 #include "platform/FileSystem.h"
 #include "repair/RepairTable.h"
 #include "repair/WriterFixtures.h"
@@ -216,6 +218,8 @@ std::vector<RefusalCase> RefusalCases() {
        "too-many-columns"},
       {"shorter than a header", sound.substr(0, 20), "short"},
       {"Visual FoxPro without the block after its terminator", WithByte(sound, 0, '\x30'), "layout"},
+      {"Visual FoxPro cut inside its block",
+       WithFixed16(WithByte(sound, 0, '\x30'), 8, kHeader + 263).substr(0, kHeader + 100), "layout"},
       {"the header length wrong, the table cut inside a record",
        WithFixed16(Cut(kHeader + kRecord + 3), 8, kHeader + 1), "layout"},
       {"the record length wrong and no records: any length fits", WithFixed16(Table({}, false), 10, 9), "layout"},
@@ -400,6 +404,59 @@ TEST(RepairTest, ABigTableIsReadOnSeveralThreads) {
               refused.Mends.Refusals[0].Reason)
         << threads;
   }
+}
+
+TEST(RepairTest, AFileThatCannotBeOpenedForWritingIsPlannedAsAnyOther) {
+  // The inspection finds that before the columns: 300 of them are refused
+  // all the same, and the cells of a table of 255 are checked under
+  // another code page.
+  struct Case {
+    int columns;
+    std::string refusal;
+  };
+  for (const Case& c : {Case{300, "too-many-columns"}, Case{255, "cells"}}) {
+    const std::vector<ColumnLayout> columns(static_cast<size_t>(c.columns), {"C", 'C', 1});
+    TempDir dir;
+    WriteFile(dir / "t.dbf", BuildTable({columns, {" " + Bytes(static_cast<size_t>(c.columns), '\x98')}, true, 2}));
+    const std::unique_ptr<platform::File> file =
+        platform::CurrentEnv().Open(testing_support::Wide(dir / "t.dbf"), platform::OpenMode::kReadOnly);
+    inspect::TableReport report;
+    report.Refused = inspect::Refusal::kReadOnly;
+    inspect::InspectFile(*file, file->Length(), report);
+    const repair::Plan plan = repair::MakePlan(*file, dir / "t.dbf", report, CodePage(1251));
+    ASSERT_FALSE(plan.Refusals.empty()) << c.columns;
+    EXPECT_EQ(c.refusal, plan.Refusals[0].What) << c.columns;
+  }
+}
+
+TEST(RepairTest, WhatTheMendsLeaveIsTheSameBeforeAndAfterWriting) {
+  // A last update of month 0 is no mend of the repair's.
+  TempDir dir;
+  WriteFile(dir / "t.dbf", WithByte(Table({kAnn}, true, 2), 2, 0));
+  const Outcome dry = Repair(dir / "t.dbf", {}, WriteMode::kDryRun);
+  EXPECT_EQ(repair::kMended | repair::kLeft, dry.Status);
+  ASSERT_EQ(1u, dry.Mends.Left.size());
+  EXPECT_EQ("date-invalid", dry.Mends.Left[0].What);
+  const Outcome written = Repair(dir / "t.dbf", {}, WriteMode::kInPlace);
+  EXPECT_EQ(dry.Status, written.Status) << written.Error;
+  EXPECT_EQ((std::vector<std::string_view>{"date-invalid"}), inspect::TableWarnings(written.After));
+}
+
+TEST(RepairTest, ADescriptorChangedAfterThePlanIsNotWrittenOver) {
+  TempDir dir;
+  const Bytes cut = Cut(kHeader + kRecord + 5);
+  WriteFile(dir / "t.dbf", cut);
+  const Outcome planned = Repair(dir / "t.dbf", {}, WriteMode::kDryRun);
+  ASSERT_TRUE(planned.Mends.Writes());
+  // Another program renames a column: the same length, the same first 32
+  // bytes.
+  const Bytes renamed = WithByte(cut, 32, 'X');
+  WriteFile(dir / "t.dbf", renamed);
+  const repair::WriteResult result =
+      repair::WriteInPlace(platform::NativeFileSystem(), planned.Mends.Table, testing_support::Wide(dir / "t.dbf"));
+  EXPECT_EQ(repair::WriteRefusal::kTableChanged, result.Refused);
+  EXPECT_EQ(renamed, ReadFile(dir / "t.dbf"));
+  EXPECT_EQ(std::set<std::string>{"t.dbf"}, testing_support::Names(dir.path()));
 }
 
 TEST(RepairTest, TheLayoutRefusalNamesTheReadingsThatFit) {
