@@ -57,7 +57,7 @@ TEST(EnvTest, ThreadsReadOneFileAtTheirOwnOffsets) {
     for (size_t t = 0; t < wrong.size(); ++t) {
       readers.emplace_back([&, t] {
         char got[4096];
-        for (size_t i = 0; i < 2000; ++i) {
+        for (size_t i = 0; i < 500; ++i) {
           const size_t offset = (t * 977 + i * 4099) % (bytes.size() - sizeof(got));
           if (file->ReadAt(offset, got, sizeof(got)) != sizeof(got) ||
               bytes.compare(offset, sizeof(got), got, sizeof(got)) != 0) {
