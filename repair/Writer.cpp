@@ -264,7 +264,9 @@ WriteResult WriteToOutput(platform::FileSystem& fs, const MendedTable& mended, c
   for (const Staged& file : staged) {
     if (file.written == file.name) continue;
     fs.Replace(file.written, file.name);
-    created.Renamed(file.written, file.name);
+    // The file it replaced was to go and cannot come back: on a later
+    // failure this one, whole and flushed, stays in its place.
+    created.Forget(file.written);
   }
   fs.SyncFolderOf(output);
   created.KeepAll();

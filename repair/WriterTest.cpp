@@ -134,6 +134,7 @@ TEST_F(RepairWriterTest, NothingCutOffMakesNoSideFileAndAnotherSuffixNamesTheBac
 // leaves the original byte for byte under its name and no file that was
 // not there before.
 TEST_F(RepairWriterTest, FailureAtEveryStepLeavesTheOriginalAndNoStrayFile) {
+  const Bytes mended = MendedBytes(original_, 123);
   for (const Way way : kWays) {
     Place(way);
     const std::set<std::string> before = Names(dir_.path());
@@ -156,16 +157,12 @@ TEST_F(RepairWriterTest, FailureAtEveryStepLeavesTheOriginalAndNoStrayFile) {
       EXPECT_THROW(Write(faulty, way), std::system_error) << name;
       EXPECT_TRUE(faulty.Failed()) << name;
       EXPECT_TRUE(original_ == ReadFile(table())) << name;
-      const std::set<std::string> after = Names(dir_.path());
-      if (way == Way::kOutputForced && !after.contains("new.dbf")) {
-        // A failure after the rename over the old output removes the new
-        // one: the old output was to be replaced.
-        EXPECT_EQ(std::set<std::string>{"t.dbf"}, after) << name;
-      } else {
-        EXPECT_EQ(before, after) << name;
-        if (way == Way::kOutputForced) {
-          EXPECT_EQ("old output", ReadFile(output())) << name;
-        }
+      EXPECT_EQ(before, Names(dir_.path())) << name;
+      if (way == Way::kOutputForced) {
+        // A failure after the rename over the old output keeps the new one
+        // whole in its place: the old output was to be replaced.
+        const Bytes output_now = ReadFile(output());
+        EXPECT_TRUE(output_now == "old output" || output_now == mended) << name;
       }
     }
   }
