@@ -46,7 +46,7 @@ Diagnosis Diagnose(bool read_only = false) {
       platform::CurrentEnv().Open(fuzz_support::TablePath(), platform::OpenMode::kReadOnly);
   if (read_only) d.Report.Refused = inspect::Refusal::kReadOnly;
   inspect::InspectFile(*file, file->Facts().Length, d.Report);
-  d.Plan = repair::MakePlan(*file, fuzz_support::TablePath(), d.Report, options);
+  d.Plan = repair::MakePlan(*file, d.Report, options);
   return d;
 }
 

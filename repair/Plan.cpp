@@ -165,14 +165,14 @@ void CheckCells(platform::File& file, const std::string& header, const inspect::
   }
 }
 
-void CheckMemo(const std::filesystem::path& path, uint8_t version, Plan& plan) {
-  const inspect::MemoFormat format = inspect::MemoFormatOf(version);
-  if (format == inspect::MemoFormat::kNone) return;
-  const inspect::MemoFile memo = inspect::FindMemo(path, format);
-  if (memo.State == inspect::MemoState::kMissing) {
-    plan.Refusals.push_back({"memo-missing", "the version calls for a memo file, and none is beside the table"});
-  } else if (memo.State == inspect::MemoState::kUnreadable) {
-    plan.Refusals.push_back({"memo-unreadable", "the memo file cannot be read: " + memo.Detail});
+// Refuses a table whose memo columns have no memo file to read, as the
+// inspection found it.
+void CheckMemo(const inspect::TableReport& report, Plan& plan) {
+  if (!report.MemoWanted) return;
+  if (report.Memo.State == inspect::MemoState::kMissing) {
+    plan.Refusals.push_back({"memo-missing", "the table has memo columns, and no memo file is beside it"});
+  } else if (report.Memo.State == inspect::MemoState::kUnreadable) {
+    plan.Refusals.push_back({"memo-unreadable", "the memo file cannot be read: " + report.Memo.Detail});
   }
 }
 
@@ -245,8 +245,7 @@ uint8_t DriverOf(int code_page) {
   return 0;
 }
 
-Plan MakePlan(platform::File& file, const std::filesystem::path& path, const inspect::TableReport& report,
-              const PlanOptions& options) {
+Plan MakePlan(platform::File& file, const inspect::TableReport& report, const PlanOptions& options) {
   Plan plan;
   const auto length = static_cast<int64_t>(file.Length());
   if (!report.HeaderRead) {
@@ -298,7 +297,7 @@ Plan MakePlan(platform::File& file, const std::filesystem::path& path, const ins
   }
   const bool declared = options.CodePage == 0 || inspect::CodePage(report.LanguageDriver) == options.CodePage;
   const uint8_t driver = declared ? report.LanguageDriver : DriverOf(options.CodePage);
-  CheckMemo(path, report.Version, plan);
+  CheckMemo(report, plan);
   CheckCells(file, header, report, layout, held, driver, !odd.empty() && options.Odd == OddFlags::kLive,
              options.Threads, plan);
   if (!plan.Refusals.empty()) return plan;

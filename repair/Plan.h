@@ -6,7 +6,6 @@
 #define ZENTROVA_REPAIR_PLAN_H_
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,14 +57,14 @@ struct Plan {
 // lowest.
 uint8_t DriverOf(int code_page);
 
-// Makes the plan for the table at path, open as file (which must take reads
-// from several threads at once when options.Threads is above 1), that report
-// describes (InspectTable's diagnosis of it, which must have read its
-// header). Reads the file where the mends need its bytes. Throws
-// std::system_error when the file cannot be read, std::runtime_error when
-// it is no longer what report describes.
-Plan MakePlan(platform::File& file, const std::filesystem::path& path, const inspect::TableReport& report,
-              const PlanOptions& options);
+// Makes the plan for the table open as file (which must take reads from
+// several threads at once when options.Threads is above 1) that report
+// describes: InspectTable's diagnosis of it, which must have read its
+// header, and whose look for the memo file the plan takes. Reads the file
+// where the mends need its bytes. Throws std::system_error when the file
+// cannot be read, std::runtime_error when it is no longer what report
+// describes.
+Plan MakePlan(platform::File& file, const inspect::TableReport& report, const PlanOptions& options);
 
 }  // namespace repair
 

@@ -49,7 +49,7 @@ Outcome RepairTable(platform::FileSystem& fs, const std::filesystem::path& path,
   try {
     const std::unique_ptr<platform::File> file =
         platform::CurrentEnv().Open(platform::FileName(path), platform::OpenMode::kReadOnly);
-    outcome.Mends = MakePlan(*file, path, outcome.Before, options.Plan);
+    outcome.Mends = MakePlan(*file, outcome.Before, options.Plan);
     file->Close();
     if (outcome.Mends.Writes() && options.Mode != WriteMode::kDryRun) Write(fs, path, options, outcome);
   } catch (const std::exception& e) {

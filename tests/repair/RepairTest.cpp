@@ -205,7 +205,9 @@ struct RefusalCase {
 std::vector<RefusalCase> RefusalCases() {
   const Bytes sound = Sound();
   std::vector<ColumnLayout> many(256, {"C", 'C', 1});
-  Bytes memo = WithByte(Cut(kHeader + kRecord), 0, '\x83');
+  // A memo column, whose file is missing.
+  Bytes memo =
+      WithByte(BuildTable({{{"NAME", 'C', 10}, {"NOTE", 'M', 10}}, {" Ann                 1"}, true, 2}), 0, '\x83');
   return {
       {"odd flags, not said what they are", Table({kAnn, WithByte(kBob, 0, 'X')}), "odd-flags"},
       {"a bad cell", Table({kAnn, " Bob       4x2"}), "cells"},
@@ -423,7 +425,7 @@ TEST(RepairTest, AFileThatCannotBeOpenedForWritingIsPlannedAsAnyOther) {
     inspect::TableReport report;
     report.Refused = inspect::Refusal::kReadOnly;
     inspect::InspectFile(*file, file->Length(), report);
-    const repair::Plan plan = repair::MakePlan(*file, dir / "t.dbf", report, CodePage(1251));
+    const repair::Plan plan = repair::MakePlan(*file, report, CodePage(1251));
     ASSERT_FALSE(plan.Refusals.empty()) << c.columns;
     EXPECT_EQ(c.refusal, plan.Refusals[0].What) << c.columns;
   }
@@ -457,6 +459,15 @@ TEST(RepairTest, ADescriptorChangedAfterThePlanIsNotWrittenOver) {
   EXPECT_EQ(repair::WriteRefusal::kTableChanged, result.Refused);
   EXPECT_EQ(renamed, ReadFile(dir / "t.dbf"));
   EXPECT_EQ(std::set<std::string>{"t.dbf"}, testing_support::Names(dir.path()));
+}
+
+TEST(RepairTest, AMemoVersionWithoutMemoColumnsNeedsNoMemoFile) {
+  // As the inspection, which looks for the memo file only for M columns.
+  TempDir dir;
+  WriteFile(dir / "t.dbf", WithByte(Cut(kHeader + kRecord), 0, '\x83'));
+  const Outcome outcome = Repair(dir / "t.dbf", {}, WriteMode::kInPlace);
+  EXPECT_EQ(repair::kMended, outcome.Status) << outcome.Error;
+  EXPECT_EQ(WithByte(Table({kAnn}, false), 0, '\x83'), ReadFile(dir / "t.dbf"));
 }
 
 TEST(RepairTest, TheLayoutRefusalNamesTheReadingsThatFit) {
