@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "inspect/Memo.h"
@@ -98,6 +99,9 @@ class CellChecker {
 
   // One tally per column, in the order of the columns.
   const std::vector<CellTally>& Tallies() const { return tallies_; }
+
+  // The tallies of a checker that is done with.
+  std::vector<CellTally> TakeTallies() && { return std::move(tallies_); }
 
  private:
   struct Plan {

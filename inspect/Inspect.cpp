@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "inspect/Names.h"
@@ -193,20 +194,20 @@ RecordsPart ReadPart(Reader& reader, const TableReport& report, int64_t first, i
     CountFlags(records, n, r + 1, step, part);
     if (checker) checker->Check(records, n, r + 1);
   }
-  if (checker) part.Tallies = checker->Tallies();
+  if (checker) part.Tallies = std::move(*checker).TakeTallies();
   return part;
 }
 
 // Adds what the records of a part hold to report, the parts taken in the
 // order of their records.
-void AddPart(const RecordsPart& part, bool first_part, TableReport& report) {
+void AddPart(RecordsPart& part, bool first_part, TableReport& report) {
   report.Deleted += part.Deleted;
   if (report.OddFlags == 0) report.FirstOddFlag = part.FirstOddFlag;
   report.OddFlags += part.OddFlags;
   if (report.FirstMarkerFlag < 0) report.FirstMarkerFlag = part.FirstMarkerFlag;
   for (size_t c = 0; c < part.Tallies.size(); ++c) {
     if (first_part) {
-      report.Columns[c].Cells = part.Tallies[c];
+      report.Columns[c].Cells = std::move(part.Tallies[c]);
     } else {
       Append(report.Columns[c].Cells, part.Tallies[c]);
     }

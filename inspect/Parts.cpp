@@ -24,6 +24,10 @@ int64_t FirstOf(size_t part, size_t parts, int64_t count) {
 }
 
 void RunParts(size_t parts, const std::function<void(size_t)>& work) {
+  if (parts == 1) {
+    work(0);
+    return;
+  }
   std::vector<std::exception_ptr> failures(parts);
   std::atomic<size_t> next = 0;
   const auto take = [&] {
