@@ -10,7 +10,8 @@
 namespace inspect {
 
 size_t PartsFor(int64_t count, int64_t record_length, unsigned threads) {
-  const int64_t least = std::max<int64_t>(1, kLeastPartBytes / std::max<int64_t>(1, record_length));
+  const int64_t length = std::max<int64_t>(1, record_length);
+  const int64_t least = (kLeastPartBytes + length - 1) / length;  // rounded up
   const int64_t most = count / least;
   return static_cast<size_t>(std::clamp<int64_t>(most, 1, std::max(1u, threads)));
 }

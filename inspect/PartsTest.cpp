@@ -19,12 +19,14 @@ TEST(PartsTest, PartsAreBigEnoughAndCoverEveryRecord) {
     unsigned threads;
     size_t parts;
   };
-  const int64_t least = inspect::kLeastPartBytes / 100;  // records of 100 bytes to a part
+  // Records of 100 bytes to a part: 4 MiB is not a whole number of them.
+  const int64_t least = inspect::kLeastPartBytes / 100 + 1;
   const Case cases[] = {
       {0, 100, 8, 1},
       {least - 1, 100, 8, 1},
       {2 * least, 100, 8, 2},
       {2 * least - 1, 100, 8, 1},
+      {2 * inspect::kLeastPartBytes / 100, 100, 8, 1},
       {100 * least, 100, 8, 8},
       {100 * least, 100, 0, 1},
       {7, inspect::kLeastPartBytes, 8, 7},

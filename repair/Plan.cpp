@@ -74,29 +74,15 @@ std::vector<inspect::CellColumn> CellColumns(const std::string& header, uint8_t 
   return cells;
 }
 
-// The bad cells among some records, and the first of them.
-struct BadCells {
-  int64_t Count = 0;
-  int64_t FirstRecord = std::numeric_limits<int64_t>::max();  // from 1
-  size_t FirstColumn = 0;                                     // from 0
-};
-
-// Counts the bad cells of column (from 0) that tally holds into bad.
-void Add(BadCells& bad, const inspect::CellTally& tally, size_t column) {
-  if (tally.Bad == 0) return;
-  bad.Count += tally.Bad;
-  if (tally.FirstBad[0].Record < bad.FirstRecord) {
-    bad.FirstRecord = tally.FirstBad[0].Record;
-    bad.FirstColumn = column;
-  }
-}
-
 // The cells of the count live records from record first (from 0), by the
-// inspection's rules; with odd_live, records whose flag is neither ' ' nor
-// '*' count as live.
-BadCells CheckRecordCells(platform::File& file, const std::vector<inspect::CellColumn>& columns, const Layout& layout,
-                          int code_page, bool odd_live, int64_t first, int64_t count) {
-  inspect::CellChecker checker(columns, layout.RecordLength, code_page);
+// inspection's rules, the block numbers of M cells against memo_blocks
+// when given; with odd_live, records whose flag is neither ' ' nor '*'
+// count as live.
+std::vector<inspect::CellTally> CheckRecordCells(platform::File& file, const std::vector<inspect::CellColumn>& columns,
+                                                 const Layout& layout, int code_page,
+                                                 const inspect::BlockRange* memo_blocks, bool odd_live, int64_t first,
+                                                 int64_t count) {
+  inspect::CellChecker checker(columns, layout.RecordLength, code_page, memo_blocks);
   std::vector<uint8_t> live;
   ForEachRecords(file, layout.RecordStart + first * layout.RecordLength, layout.RecordLength, count,
                  [&](const uint8_t* records, int64_t n, int64_t from) {
@@ -110,10 +96,7 @@ BadCells CheckRecordCells(platform::File& file, const std::vector<inspect::CellC
                    }
                    checker.Check(records, n, first + from + 1);
                  });
-  BadCells bad;
-  const auto& tallies = checker.Tallies();
-  for (size_t c = 0; c < tallies.size(); ++c) Add(bad, tallies[c], c);
-  return bad;
+  return std::move(checker).TakeTallies();
 }
 
 // True when the inspection checked the very cells the plan would: the same
@@ -126,49 +109,64 @@ bool InspectedTheseCells(const inspect::TableReport& report, const Layout& layou
          layout.RecordLength == report.RecordLength && held == report.RecordsHeld;
 }
 
-// The bad cells of the held records against the code page the mended table
-// declares, on up to threads threads for a big table.
-BadCells CheckAllCells(platform::File& file, const std::string& header, uint8_t version, const Layout& layout,
-                       int64_t held, uint8_t driver, bool odd_live, unsigned threads) {
-  const std::vector<inspect::CellColumn> columns = CellColumns(header, version, layout.Columns);
+// The tallies of the held records' cells, one per column of the layout,
+// against the code page the mended table declares and the memo file the
+// inspection found. Where the inspection checked these very cells they
+// are its own; else the records are read again, on up to threads threads
+// for a big table.
+std::vector<inspect::CellTally> CellTallies(platform::File& file, const std::string& header,
+                                            const inspect::TableReport& report, const Layout& layout, int64_t held,
+                                            uint8_t driver, bool odd_live, unsigned threads) {
+  std::vector<inspect::CellTally> tallies;
+  if (InspectedTheseCells(report, layout, held, driver, odd_live)) {
+    for (const inspect::ColumnReport& column : report.Columns) tallies.push_back(column.Cells);
+    return tallies;
+  }
+  const std::vector<inspect::CellColumn> columns = CellColumns(header, report.Version, layout.Columns);
   const int code_page = inspect::CodePage(driver);
+  const bool blocks = report.MemoWanted && report.Memo.State == inspect::MemoState::kFound;
+  const inspect::BlockRange range = report.Memo.Blocks();
   const size_t parts = inspect::PartsFor(held, layout.RecordLength, threads);
-  std::vector<BadCells> results(parts);
+  std::vector<std::vector<inspect::CellTally>> results(parts);
   inspect::RunParts(parts, [&](size_t p) {
     const int64_t first = inspect::FirstOf(p, parts, held);
-    results[p] = CheckRecordCells(file, columns, layout, code_page, odd_live, first,
+    results[p] = CheckRecordCells(file, columns, layout, code_page, blocks ? &range : nullptr, odd_live, first,
                                   inspect::FirstOf(p + 1, parts, held) - first);
   });
-  BadCells bad;
-  for (const BadCells& part : results) {
-    bad.Count += part.Count;
-    if (part.FirstRecord < bad.FirstRecord) bad = {bad.Count, part.FirstRecord, part.FirstColumn};
+  tallies = std::move(results[0]);
+  for (size_t p = 1; p < parts; ++p) {
+    for (size_t c = 0; c < tallies.size(); ++c) inspect::Append(tallies[c], results[p][c]);
   }
-  return bad;
+  return tallies;
 }
 
-// Refuses the table when a held record has a bad cell. Where the inspection
-// checked these very cells its tallies say so; the records are read again
-// only under another layout, code page or reading of the flags.
-void CheckCells(platform::File& file, const std::string& header, const inspect::TableReport& report,
-                const Layout& layout, int64_t held, uint8_t driver, bool odd_live, unsigned threads, Plan& plan) {
-  BadCells bad;
-  if (InspectedTheseCells(report, layout, held, driver, odd_live)) {
-    for (size_t c = 0; c < report.Columns.size(); ++c) Add(bad, report.Columns[c].Cells, c);
-  } else {
-    bad = CheckAllCells(file, header, report.Version, layout, held, driver, odd_live, threads);
+// Refuses the table when a held record has a bad cell.
+void RefuseBadCells(const std::vector<inspect::CellTally>& tallies, Plan& plan) {
+  int64_t count = 0;
+  int64_t first_record = std::numeric_limits<int64_t>::max();
+  size_t first_column = 0;
+  for (size_t c = 0; c < tallies.size(); ++c) {
+    if (tallies[c].Bad == 0) continue;
+    count += tallies[c].Bad;
+    if (tallies[c].FirstBad[0].Record < first_record) {
+      first_record = tallies[c].FirstBad[0].Record;
+      first_column = c;
+    }
   }
-  if (bad.Count > 0) {
-    plan.Refusals.push_back(
-        {"cells", N(bad.Count) + " cells that do not fit their column's type, the first in column " +
-                      N(static_cast<int64_t>(bad.FirstColumn) + 1) + ", record " + N(bad.FirstRecord)});
+  if (count > 0) {
+    plan.Refusals.push_back({"cells", N(count) + " cells that do not fit their column's type, the first in column " +
+                                          N(static_cast<int64_t>(first_column) + 1) + ", record " + N(first_record)});
   }
 }
 
-// Refuses a table whose memo columns have no memo file to read, as the
-// inspection found it.
-void CheckMemo(const inspect::TableReport& report, Plan& plan) {
-  if (!report.MemoWanted) return;
+// Refuses a table whose memo columns (among the first columns of the
+// table) have no memo file to read, as the inspection found it.
+void CheckMemo(const inspect::TableReport& report, int columns, Plan& plan) {
+  const auto end = report.Columns.begin() + std::min<std::ptrdiff_t>(columns, std::ssize(report.Columns));
+  if (!report.MemoWanted ||
+      std::none_of(report.Columns.begin(), end, [](const inspect::ColumnReport& c) { return c.Type == 'M'; })) {
+    return;
+  }
   if (report.Memo.State == inspect::MemoState::kMissing) {
     plan.Refusals.push_back({"memo-missing", "the table has memo columns, and no memo file is beside it"});
   } else if (report.Memo.State == inspect::MemoState::kUnreadable) {
@@ -207,7 +205,8 @@ void AddRecords(MendedTable& table, const Layout& layout, int64_t held, const st
 // The problems of the inspection that no mend takes away, for the first
 // columns of the table (the descriptors before the terminator, or where the
 // terminator is put in, those before it).
-void NoteLeft(const inspect::TableReport& report, int columns, Plan& plan) {
+void NoteLeft(const inspect::TableReport& report, int columns, const std::vector<inspect::CellTally>& tallies,
+              Plan& plan) {
   if (report.Refused == inspect::Refusal::kReadOnly) {
     plan.Left.push_back({"read-only", "the file cannot be opened for writing, and the checker needs to"});
   }
@@ -215,15 +214,14 @@ void NoteLeft(const inspect::TableReport& report, int columns, Plan& plan) {
     plan.Left.push_back({"date-invalid", "the last update is no real date; a check writes today's"});
   }
   for (size_t c = 0; c < std::min(report.Columns.size(), static_cast<size_t>(columns)); ++c) {
-    const inspect::ColumnReport& report_column = report.Columns[c];
-    const inspect::ColumnWarnings& w = report_column.Warnings;
+    const inspect::ColumnWarnings& w = report.Columns[c].Warnings;
     const std::string column = "column " + N(static_cast<int64_t>(c) + 1);
     if (w.UnknownType) plan.Left.push_back({"unknown-type", column + ": a type the format does not know"});
     if (w.ZeroWidth) plan.Left.push_back({"zero-width", column + ": a width of 0"});
     if (w.DuplicateName) plan.Left.push_back({"duplicate-name", column + ": the name of an earlier column"});
-    if (report_column.Cells.OutsideMemo > 0) {
-      plan.Left.push_back({"memo-blocks", column + ": " + N(report_column.Cells.OutsideMemo) +
-                                              " cells whose block lies outside the memo file"});
+    if (c < tallies.size() && tallies[c].OutsideMemo > 0) {
+      plan.Left.push_back(
+          {"memo-blocks", column + ": " + N(tallies[c].OutsideMemo) + " cells whose block lies outside the memo file"});
     }
   }
 }
@@ -297,11 +295,12 @@ Plan MakePlan(platform::File& file, const inspect::TableReport& report, const Pl
   }
   const bool declared = options.CodePage == 0 || inspect::CodePage(report.LanguageDriver) == options.CodePage;
   const uint8_t driver = declared ? report.LanguageDriver : DriverOf(options.CodePage);
-  CheckMemo(report, plan);
-  CheckCells(file, header, report, layout, held, driver, !odd.empty() && options.Odd == OddFlags::kLive,
-             options.Threads, plan);
+  CheckMemo(report, layout.Columns, plan);
+  const std::vector<inspect::CellTally> tallies = CellTallies(
+      file, header, report, layout, held, driver, !odd.empty() && options.Odd == OddFlags::kLive, options.Threads);
+  RefuseBadCells(tallies, plan);
   if (!plan.Refusals.empty()) return plan;
-  NoteLeft(report, layout.Columns, plan);
+  NoteLeft(report, layout.Columns, tallies, plan);
 
   // The new header: the original's first bytes, the descriptors, the
   // terminator.

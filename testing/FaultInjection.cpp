@@ -111,6 +111,7 @@ std::vector<Fault> FaultyEnv::EveryFault() const {
 }
 
 bool FaultyEnv::Hit(FileCall call) {
+  const std::lock_guard lock(hits_);
   const int n = ++counts_[static_cast<size_t>(call)];
   const bool hit = fault_.n > 0 && call == fault_.call && (n == fault_.n || (fault_.lasting && n > fault_.n));
   if (!hit) return false;

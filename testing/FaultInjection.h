@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -72,9 +73,11 @@ class FaultyEnv final : public platform::EnvWrapper {
  private:
   class FaultyFile;
 
-  // Counts the call; true when it is the one to fail.
+  // Counts the call; true when it is the one to fail. Threads reading one
+  // file at once may call it together.
   bool Hit(FileCall call);
 
+  std::mutex hits_;  // guards counts_ and failed_ in Hit
   std::array<int, 6> counts_{};
   Fault fault_{FileCall::kOpen, 0};
   bool failed_ = false;

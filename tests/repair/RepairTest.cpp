@@ -431,17 +431,67 @@ TEST(RepairTest, AFileThatCannotBeOpenedForWritingIsPlannedAsAnyOther) {
   }
 }
 
+// A memo table, a name and a memo column, whose memo file holds block 1
+// only; the count one too many.
+Bytes MemoTable(const std::vector<Bytes>& records) {
+  return WithByte(
+      BuildTable({{{"NAME", 'C', 10}, {"NOTE", 'M', 10}}, records, true, static_cast<int32_t>(records.size() + 1)}), 0,
+      '\x83');
+}
+
 TEST(RepairTest, WhatTheMendsLeaveIsTheSameBeforeAndAfterWriting) {
-  // A last update of month 0 is no mend of the repair's.
+  // Problems no mend takes away: a dry run names them as the inspection of
+  // the written result does, with the same status.
+  const Bytes ann = " Ann       " + Bytes(9, ' ') + "1";
+  const Bytes far = " Bob       " + Bytes(8, ' ') + "99";
+  Bytes no_terminator = MemoTable({ann, far});
+  no_terminator.erase(32 * 2 + 32, 1);
+  PutFixed16(no_terminator, 8, 32 * 2 + 32);
+  struct Case {
+    const char* name;
+    Bytes table;
+    repair::PlanOptions options;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"a last update of month 0", WithByte(Table({kAnn}, true, 2), 2, 0), {}, {"date-invalid"}},
+      {"a block outside the memo file", MemoTable({ann, far}), {}, {"memo-blocks"}},
+      {"a block outside the memo file, no terminator", no_terminator, {}, {"memo-blocks"}},
+      {"a block outside the memo file in an odd record taken as live",
+       MemoTable({ann, "?" + far.substr(1)}),
+       Odd(repair::OddFlags::kLive),
+       {"memo-blocks"}},
+  };
+  Bytes memo(1024, '\0');
+  PutFixed32(memo, 0, 2);
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "t.dbf", c.table);
+    WriteFile(dir / "t.dbt", memo);
+    const Outcome dry = Repair(dir / "t.dbf", c.options, WriteMode::kDryRun);
+    EXPECT_EQ(repair::kMended | repair::kLeft, dry.Status) << c.name;
+    std::vector<std::string> left;
+    for (const repair::Problem& p : dry.Mends.Left) left.push_back(p.What);
+    EXPECT_EQ(c.left, left) << c.name;
+    const Outcome written = Repair(dir / "t.dbf", c.options, WriteMode::kInPlace);
+    EXPECT_EQ(dry.Status, written.Status) << c.name << ": " << written.Error;
+    const std::vector<std::string_view> after = inspect::TableWarnings(written.After);
+    EXPECT_EQ(std::vector<std::string>(after.begin(), after.end()), c.left) << c.name;
+  }
+}
+
+TEST(RepairTest, RecordsReadAsDescriptorsCallForNoMemoFile) {
+  // Without a terminator the second descriptor would be the first record,
+  // whose type byte reads 'M': the table's one column is text all the same.
   TempDir dir;
-  WriteFile(dir / "t.dbf", WithByte(Table({kAnn}, true, 2), 2, 0));
-  const Outcome dry = Repair(dir / "t.dbf", {}, WriteMode::kDryRun);
-  EXPECT_EQ(repair::kMended | repair::kLeft, dry.Status);
-  ASSERT_EQ(1u, dry.Mends.Left.size());
-  EXPECT_EQ("date-invalid", dry.Mends.Left[0].What);
-  const Outcome written = Repair(dir / "t.dbf", {}, WriteMode::kInPlace);
-  EXPECT_EQ(dry.Status, written.Status) << written.Error;
-  EXPECT_EQ((std::vector<std::string_view>{"date-invalid"}), inspect::TableWarnings(written.After));
+  Bytes table =
+      WithByte(BuildTable({{{"TEXT", 'C', 20}}, {" 0123456789Mxyz      ", " second record       "}}), 0, '\x83');
+  table.erase(32 + 32, 1);
+  PutFixed16(table, 8, 32 + 32);
+  WriteFile(dir / "t.dbf", table);
+  const Outcome outcome = Repair(dir / "t.dbf", {}, WriteMode::kDryRun);
+  EXPECT_EQ(repair::kMended, outcome.Status);
+  EXPECT_TRUE(outcome.Mends.Refusals.empty()) << outcome.Mends.Refusals[0].What;
 }
 
 TEST(RepairTest, ADescriptorChangedAfterThePlanIsNotWrittenOver) {
