@@ -21,7 +21,6 @@
 #undef AnsiToOem
 #undef OemToAnsi
 
-#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -31,16 +30,6 @@ namespace platform::win32 {
 // can call the system) as an exception whose message starts with what.
 inline std::system_error WindowsError(const std::string& what, DWORD code) {
   return std::system_error(static_cast<int>(code), std::system_category(), what);
-}
-
-// The record that makes ReadFile or WriteFile on a handle opened for
-// synchronous use read or write at offset, whatever the handle's position:
-// several threads may then read one handle at once.
-inline OVERLAPPED At(uint64_t offset) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  return at;
 }
 
 // Owns one kernel handle; closes it on destruction.

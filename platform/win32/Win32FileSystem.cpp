@@ -2,7 +2,6 @@
 // the handle's file information for the stamps, CreateHardLinkW, and
 // MoveFileExW with write-through for the rename.
 
-#include <algorithm>
 #include <string>
 
 #include "platform/CodePages.h"
@@ -14,9 +13,6 @@ namespace platform {
 namespace {
 
 using win32::ScopedHandle;
-
-// The largest piece handed to one ReadFile or WriteFile call.
-constexpr size_t kMaxChunk = size_t{1} << 30;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -67,20 +63,7 @@ class Win32SourceFile final : public SourceFile {
   Win32SourceFile(ScopedHandle handle, std::wstring path) : handle_(std::move(handle)), path_(std::move(path)) {}
 
   size_t ReadAt(uint64_t offset, char* data, size_t count) override {
-    size_t done = 0;
-    while (done < count) {
-      DWORD read = 0;
-      OVERLAPPED at = win32::At(offset + done);
-      const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
-      if (::ReadFile(handle_.get(), data + done, chunk, &read, &at) == 0) {
-        // A positioned read at or past the end says so as an error.
-        if (::GetLastError() == ERROR_HANDLE_EOF) break;
-        ThrowError("cannot read", path_);
-      }
-      if (read == 0) break;
-      done += read;
-    }
-    return done;
+    return win32::PositionedRead(handle_.get(), offset, data, count, path_);
   }
 
   FileStamp Stamp() override { return StampOfHandle(handle_.get(), path_); }
@@ -97,19 +80,7 @@ class Win32NewFile final : public NewFile {
   Win32NewFile(ScopedHandle handle, std::wstring path) : handle_(std::move(handle)), path_(std::move(path)) {}
 
   void WriteAt(uint64_t offset, const char* data, size_t count) override {
-    size_t done = 0;
-    while (done < count) {
-      DWORD written = 0;
-      OVERLAPPED at = win32::At(offset + done);
-      const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
-      if (::WriteFile(handle_.get(), data + done, chunk, &written, &at) == 0) ThrowError("cannot write", path_);
-      // A write that takes nothing would otherwise be retried for ever.
-      if (written == 0) {
-        ::SetLastError(ERROR_WRITE_FAULT);
-        ThrowError("cannot write", path_);
-      }
-      done += written;
-    }
+    win32::PositionedWrite(handle_.get(), offset, data, count, path_);
   }
 
   // The new file keeps the security it inherits from the folder.

@@ -31,6 +31,16 @@ constexpr size_t kMaxChunk = size_t{1} << 30;
   throw WindowsError(what + (" " + UnicodeToAnsi(path)), code);
 }
 
+// The record that makes ReadFile or WriteFile on a handle opened for
+// synchronous use read or write at offset, whatever the handle's position:
+// several threads may then read one handle at once.
+OVERLAPPED At(uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
 bool MoveTo(HANDLE handle, uint64_t offset) {
   if (offset > static_cast<uint64_t>(INT64_MAX)) {
     ::SetLastError(ERROR_NEGATIVE_SEEK);
@@ -49,40 +59,13 @@ class Win32File final : public File {
 
   size_t ReadAt(uint64_t offset, char* data, size_t count) override {
     RefuseBeyondReach(offset);
-    size_t done = 0;
-    while (done < count) {
-      DWORD read = 0;
-      OVERLAPPED at = win32::At(offset + done);
-      const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
-      if (::ReadFile(handle_.get(), data + done, chunk, &read, &at) == 0) {
-        // A positioned read at or past the end says so as an error.
-        if (::GetLastError() == ERROR_HANDLE_EOF) break;
-        ThrowFileError("cannot read", path_);
-      }
-      if (read == 0) break;
-      done += read;
-    }
-    return done;
+    return win32::PositionedRead(handle_.get(), offset, data, count, path_);
   }
 
   void WriteAt(uint64_t offset, const char* data, size_t count) override {
     RefuseIfReadOnly("cannot write");
     RefuseBeyondReach(offset);
-    size_t done = 0;
-    while (done < count) {
-      DWORD written = 0;
-      OVERLAPPED at = win32::At(offset + done);
-      const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
-      if (::WriteFile(handle_.get(), data + done, chunk, &written, &at) == 0) {
-        ThrowFileError("cannot write", path_);
-      }
-      // A write that takes nothing would otherwise be retried for ever.
-      if (written == 0) {
-        ::SetLastError(ERROR_WRITE_FAULT);
-        ThrowFileError("cannot write", path_);
-      }
-      done += written;
-    }
+    win32::PositionedWrite(handle_.get(), offset, data, count, path_);
   }
 
   uint64_t Length() override {
@@ -135,6 +118,39 @@ class Win32File final : public File {
 }  // namespace
 
 namespace win32 {
+
+size_t PositionedRead(HANDLE handle, uint64_t offset, char* data, size_t count, const std::wstring& path) {
+  size_t done = 0;
+  while (done < count) {
+    DWORD read = 0;
+    OVERLAPPED at = At(offset + done);
+    const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
+    if (::ReadFile(handle, data + done, chunk, &read, &at) == 0) {
+      // A positioned read at or past the end says so as an error.
+      if (::GetLastError() == ERROR_HANDLE_EOF) break;
+      ThrowFileError("cannot read", path);
+    }
+    if (read == 0) break;
+    done += read;
+  }
+  return done;
+}
+
+void PositionedWrite(HANDLE handle, uint64_t offset, const char* data, size_t count, const std::wstring& path) {
+  size_t done = 0;
+  while (done < count) {
+    DWORD written = 0;
+    OVERLAPPED at = At(offset + done);
+    const auto chunk = static_cast<DWORD>(std::min(count - done, kMaxChunk));
+    if (::WriteFile(handle, data + done, chunk, &written, &at) == 0) ThrowFileError("cannot write", path);
+    // A write that takes nothing would otherwise be retried for ever.
+    if (written == 0) {
+      ::SetLastError(ERROR_WRITE_FAULT);
+      ThrowFileError("cannot write", path);
+    }
+    done += written;
+  }
+}
 
 bool NamesAFile(const std::wstring& path) { return !path.empty() && path.find(L'\0') == std::wstring::npos; }
 
