@@ -1,7 +1,6 @@
 #include "repair/Plan.h"
 
 #include <algorithm>
-#include <exception>
 #include <limits>
 #include <stdexcept>
 

@@ -84,9 +84,6 @@ class CreatedFiles {
 
   void Add(const std::wstring& name) { names_.push_back(name); }
   void Forget(const std::wstring& name) { std::erase(names_, name); }
-  void Renamed(const std::wstring& from, const std::wstring& to) {
-    std::replace(names_.begin(), names_.end(), from, to);
-  }
   void KeepAll() { names_.clear(); }
 
  private:
