@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "bench/bare_cells.h"
-#include "inspect/Cells.h"
-#include "inspect/Names.h"
+#include "diagnosis/Cells.h"
+#include "diagnosis/Names.h"
 #include "platform/Env.h"
 #include "table/Format.h"
 

@@ -1,7 +1,7 @@
 /* The floors for the cell check, in plain C: the record area read in
    pieces of 1 MiB and nothing else, and the same reads with every cell of
    every live record checked against its column's type by the rules of
-   inspect/Cells.h, one record at a time. */
+   diagnosis/Cells.h, one record at a time. */
 
 #ifndef ZENTROVA_BENCH_BARECELLS_H_
 #define ZENTROVA_BENCH_BARECELLS_H_

@@ -12,12 +12,12 @@
 #include <string_view>
 
 #include "KVDBF.h"
+#include "diagnosis/Findings.h"
+#include "diagnosis/Inspect.h"
+#include "diagnosis/ReportJson.h"
+#include "diagnosis/ReportText.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/TableFile.h"
-#include "inspect/Findings.h"
-#include "inspect/Inspect.h"
-#include "inspect/ReportJson.h"
-#include "inspect/ReportText.h"
 #include "platform/Env.h"
 
 namespace {

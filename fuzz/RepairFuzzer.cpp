@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "KVDBF.h"
+#include "diagnosis/Findings.h"
+#include "diagnosis/Inspect.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/TableFile.h"
-#include "inspect/Findings.h"
-#include "inspect/Inspect.h"
 #include "platform/Env.h"
 #include "repair/MendedTable.h"
 #include "repair/Plan.h"

@@ -12,10 +12,11 @@
 #include <thread>
 #include <type_traits>
 
-#include "inspect/Findings.h"
-#include "inspect/Inspect.h"
-#include "inspect/ReportJson.h"
-#include "inspect/ReportText.h"
+#include "diagnosis/Findings.h"
+#include "diagnosis/Inspect.h"
+#include "diagnosis/ReportJson.h"
+#include "diagnosis/ReportText.h"
+#include "platform/Process.h"
 
 namespace inspect {
 namespace {
@@ -54,7 +55,7 @@ class Pool {
         slots_(std::make_unique<Slot[]>(window_)) {}
 
   // Runs the workers and writes the reports from the calling thread.
-  int Run(Output& out, Progress& progress) {
+  int Run(platform::Output& out, Progress& progress) {
     // With one job, or one table, no thread is started: the calling
     // thread does it all, with nothing to hand over.
     std::vector<std::jthread> workers;
@@ -109,7 +110,7 @@ class Pool {
   }
 
   void Work() {
-    OwnFileTable();
+    platform::OwnFileTable();
     for (;;) {
       const size_t i = next_.fetch_add(1, std::memory_order_relaxed);
       if (i >= tables_.size()) return;
@@ -166,7 +167,7 @@ class Pool {
 
 }  // namespace
 
-int RunBatch(const std::vector<Found>& tables, const BatchOptions& options, Output& out, Progress& progress) {
+int RunBatch(const std::vector<Found>& tables, const BatchOptions& options, platform::Output& out, Progress& progress) {
   Pool pool(tables, options);
   return pool.Run(out, progress);
 }

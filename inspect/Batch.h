@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "inspect/Progress.h"
-#include "inspect/System.h"
 #include "inspect/Walk.h"
+#include "platform/StandardOutput.h"
 
 namespace inspect {
 
@@ -26,7 +26,7 @@ struct BatchOptions {
 // started do the work; with none, the calling thread does it alone.
 // The run ends early once a write to out fails. Returns the highest status
 // of a report (0, 1 or 2; 0 for none).
-int RunBatch(const std::vector<Found>& tables, const BatchOptions& options, Output& out, Progress& progress);
+int RunBatch(const std::vector<Found>& tables, const BatchOptions& options, platform::Output& out, Progress& progress);
 
 }  // namespace inspect
 

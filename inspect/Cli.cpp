@@ -12,14 +12,15 @@
 #include "inspect/Batch.h"
 #include "inspect/PathList.h"
 #include "inspect/Progress.h"
-#include "inspect/System.h"
 #include "inspect/Walk.h"
+#include "platform/Process.h"
+#include "platform/StandardOutput.h"
 
 namespace inspect {
 namespace {
 
 int OutputFailed(const std::error_code& error) {
-  std::fprintf(stderr, "zentrova-inspect: cannot write the report: %s\n", SystemMessage(error).c_str());
+  std::fprintf(stderr, "zentrova-inspect: cannot write the report: %s\n", platform::SystemMessage(error).c_str());
   return kOutputError;
 }
 
@@ -68,11 +69,12 @@ int RunInspect(const std::vector<std::string>& args, bool standard_error_is_term
   for (const std::string& path : paths) roots.push_back(PathOf(path));
   if (from->count() > 0) {
     if (const std::error_code error = ReadPathList(list, null_separated, roots)) {
-      std::fprintf(stderr, "zentrova-inspect: cannot read the list of paths: %s\n", SystemMessage(error).c_str());
+      std::fprintf(stderr, "zentrova-inspect: cannot read the list of paths: %s\n",
+                   platform::SystemMessage(error).c_str());
       return kListError;
     }
   }
-  const std::unique_ptr<Output> out = StandardOutput();
+  const std::unique_ptr<platform::Output> out = platform::StandardOutput();
   if (out->Failure()) return OutputFailed(out->Failure());
   const std::vector<Found> tables = FindTables(roots);
   Progress progress(standard_error_is_terminal ? stderr : nullptr);

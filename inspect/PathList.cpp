@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "inspect/System.h"
+#include "platform/Folders.h"
 
 namespace inspect {
 
@@ -29,7 +29,8 @@ std::vector<std::filesystem::path> SplitPathList(std::string_view list, bool nul
 
 std::error_code ReadPathList(const std::string& name, bool null_separated, std::vector<std::filesystem::path>& paths) {
   std::string list;
-  const std::error_code error = name == "-" ? ReadStandardInput(list) : ReadWholeFile(PathOf(name), list);
+  const std::error_code error =
+      name == "-" ? platform::ReadStandardInput(list) : platform::ReadWholeFile(PathOf(name), list);
   if (error) return error;
   for (std::filesystem::path& path : SplitPathList(list, null_separated)) paths.push_back(std::move(path));
   return {};

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "inspect/System.h"
+#include "platform/Folders.h"
 
 namespace inspect {
 namespace {
@@ -29,11 +29,12 @@ bool IsTableName(const Native& name) {
 // it: the paths are joined as strings, without taking apart the folder's
 // path again for every entry.
 void AddFolder(const fs::path& folder, const Native& prefix, std::vector<Found>& found) {
-  std::vector<FolderEntry> entries;
-  const std::error_code error = ListFolder(folder, entries);
+  std::vector<platform::FolderEntry> entries;
+  const std::error_code error = platform::ListFolder(folder, entries);
   if (error) found.push_back({folder.native(), error});
-  std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.Name < b.Name; });
-  for (FolderEntry& entry : entries) {
+  std::sort(entries.begin(), entries.end(),
+            [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.Name < b.Name; });
+  for (platform::FolderEntry& entry : entries) {
     Native path = prefix + entry.Name;
     if (entry.Error) {
       found.push_back({std::move(path), entry.Error});

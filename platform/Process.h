@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -43,6 +44,16 @@ std::wstring FileName(const std::filesystem::path& path);
 // its UTF-8, where a name FileName decoded gets its own bytes back.
 std::string SystemBytes(std::wstring_view text);
 #endif
+
+// Gives the calling thread a table of open files of its own where the
+// system keeps one per process (Linux), so that its opens and closes wait
+// for no other thread's. What is open at the call stays open in both; what
+// the thread opens afterwards is its own and must be closed by it. Where
+// the system cannot, or keeps no such table (Windows), nothing changes.
+void OwnFileTable();
+
+// The system's words for error, in UTF-8, on one line.
+std::string SystemMessage(const std::error_code& error);
 
 // Ends the process at once with exit status Status.
 [[noreturn]] void EndProcess(int Status);

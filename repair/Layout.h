@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect/Inspect.h"
+#include "diagnosis/Inspect.h"
 #include "platform/Env.h"
 
 namespace repair {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "inspect/Findings.h"
-#include "inspect/Names.h"
-#include "inspect/ReportText.h"
+#include "diagnosis/Findings.h"
+#include "diagnosis/Names.h"
+#include "diagnosis/ReportText.h"
 
 namespace repair {
 namespace {

@@ -4,10 +4,10 @@
 #include <limits>
 #include <stdexcept>
 
-#include "inspect/Cells.h"
-#include "inspect/Memo.h"
-#include "inspect/Names.h"
-#include "inspect/Parts.h"
+#include "diagnosis/Cells.h"
+#include "diagnosis/Memo.h"
+#include "diagnosis/Names.h"
+#include "diagnosis/Parts.h"
 #include "repair/Layout.h"
 #include "repair/Records.h"
 #include "table/Format.h"

@@ -2,14 +2,14 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "platform/Process.h"
+#include "platform/StandardOutput.h"
 #include "repair/OutcomeReport.h"
 #include "repair/RepairTable.h"
 
@@ -19,9 +19,6 @@ namespace {
 std::filesystem::path PathOf(const std::string& utf8) {
   return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
-
-// Writes text to standard output; false when it could not be written.
-bool Put(const std::string& text) { return std::fwrite(text.data(), 1, text.size(), stdout) == text.size(); }
 
 }  // namespace
 
@@ -83,15 +80,18 @@ int RunRepair(const std::vector<std::string>& args) {
                  : !output.empty() ? WriteMode::kOutput
                                    : WriteMode::kDryRun;
 
+  // Before any table is opened: on Linux a closed standard output is
+  // taken by /dev/null, so that no table gets its number.
+  const std::unique_ptr<platform::Output> out = platform::StandardOutput();
   int status = 0;
-  bool written = true;
   for (const std::string& table : tables) {
     const Outcome outcome = RepairTable(platform::NativeFileSystem(), PathOf(table), options);
     status |= outcome.Status;
-    written = Put(json ? OutcomeJson(table, outcome) : OutcomeText(table, outcome)) && written;
+    out->Write(json ? OutcomeJson(table, outcome) : OutcomeText(table, outcome));
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !written) {
-    std::fprintf(stderr, "zentrova-repair: the report could not be written: %s\n", std::strerror(errno));
+  if (!out->Close()) {
+    std::fprintf(stderr, "zentrova-repair: the report could not be written: %s\n",
+                 platform::SystemMessage(out->Failure()).c_str());
     status |= kOperational;
   }
   return status;

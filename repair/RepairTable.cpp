@@ -3,8 +3,8 @@
 #include <exception>
 #include <memory>
 
-#include "inspect/Findings.h"
-#include "inspect/Names.h"
+#include "diagnosis/Findings.h"
+#include "diagnosis/Names.h"
 #include "platform/Process.h"
 
 namespace repair {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "inspect/Inspect.h"
+#include "diagnosis/Inspect.h"
 #include "platform/FileSystem.h"
 #include "repair/Plan.h"
 #include "repair/Writer.h"

@@ -20,10 +20,10 @@
 
 #include "platform/FileSystem.h"
 #include "repair/Writer.h"
-#include "repair/WriterFixtures.h"
 #include "testing/ChildProcess.h"
 #include "testing/FaultyFileSystem.h"
 #include "testing/TestSupport.h"
+#include "testing/WriterFixtures.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "platform/FileSystem.h"
 #include "repair/MendedTable.h"
 #include "repair/Writer.h"
-#include "repair/WriterFixtures.h"
 #include "testing/FaultyFileSystem.h"
 #include "testing/TestSupport.h"
+#include "testing/WriterFixtures.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "platform/Env.h"
 #include "platform/FileSystem.h"
 #include "repair/Writer.h"
-#include "repair/WriterFixtures.h"
 #include "testing/TestSupport.h"
+#include "testing/WriterFixtures.h"
 
 namespace {
 

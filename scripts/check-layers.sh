@@ -2,15 +2,17 @@
 # Checks that every include of the project's own headers runs the right
 # way: each folder includes only from the folders below it.
 #
-#   table/     table/, and of platform/ only Env.h and CodePages.h (not
-#              the programs' Process.h or FileSystem.h)
-#   platform/  platform/
-#   inspect/   inspect/, table/, platform/
-#   repair/    repair/, inspect/, table/, platform/
-#   app/       app/, table/, platform/
-#   testing/   testing/, table/, platform/
-#   fuzz/, bench/, tests/, and the tests beside the sources (*Test.cpp and
-#   their *Fixtures.*): anything.
+#   table/      table/, and of platform/ only Env.h and CodePages.h (not
+#               the programs' Process.h, FileSystem.h, Folders.h or
+#               StandardOutput.h)
+#   platform/   platform/
+#   diagnosis/  diagnosis/, table/, platform/: no program, and no CLI11
+#   inspect/    inspect/, diagnosis/, table/, platform/
+#   repair/     repair/, diagnosis/, table/, platform/
+#   app/        app/, table/, platform/
+#   testing/    anything it helps test, but not tests/, fuzz/ or bench/
+#   fuzz/, bench/, tests/, and the tests beside the sources (*Test.cpp):
+#   anything.
 # Nothing outside tests/, fuzz/ and bench/ includes from them. "KVDBF.h",
 # the public header, and headers generated into the build (Version.h) may
 # be included by name anywhere.
@@ -25,17 +27,18 @@ allowed() {  # allowed FILE INCLUDE
   case "$to" in
     tests | fuzz | bench) [ "$from" = "$to" ]; return ;;
   esac
-  case "$file" in *Test.cpp | *Fixtures.cpp | *Fixtures.h) return 0 ;; esac
+  case "$file" in *Test.cpp) return 0 ;; esac
   case "$from" in
     table) [ "$to" = table ] || [[ "$include" =~ ^platform/(Env|CodePages)\.h$ ]] ;;
     platform) [ "$to" = platform ] ;;
-    inspect) [[ "$to" =~ ^(inspect|table|platform)$ ]] ;;
-    repair) [[ "$to" =~ ^(repair|inspect|table|platform)$ ]] ;;
+    diagnosis) [[ "$to" =~ ^(diagnosis|table|platform)$ ]] ;;
+    inspect) [[ "$to" =~ ^(inspect|diagnosis|table|platform)$ ]] ;;
+    repair) [[ "$to" =~ ^(repair|diagnosis|table|platform)$ ]] ;;
     app) [[ "$to" =~ ^(app|table|platform)$ ]] ;;
-    testing) [[ "$to" =~ ^(testing|table|platform)$ ]] ;;
     *) return 0 ;;
   esac
 }
+
 
 status=0
 while IFS=: read -r file line text; do
@@ -46,4 +49,5 @@ while IFS=: read -r file line text; do
   fi
 done < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h' '*.c' |
   xargs grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' /dev/null)
+
 exit $status

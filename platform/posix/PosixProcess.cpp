@@ -4,6 +4,7 @@
 #include "platform/posix/PosixProcess.h"
 
 #include <limits.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,14 @@ bool PathExists(const std::wstring& path) {
 std::wstring FileName(const std::filesystem::path& path) { return posix::FromUtf8(path.native()); }
 
 std::string SystemBytes(std::wstring_view text) { return posix::ToUtf8(text); }
+
+void OwnFileTable() {
+  // Without it, every open and close takes the one lock of the process's
+  // table in turn. Failing, the table stays shared, which is only slower.
+  static_cast<void>(::unshare(CLONE_FILES));
+}
+
+std::string SystemMessage(const std::error_code& error) { return error.message(); }
 
 void EndProcess(int Status) { std::exit(Status); }
 

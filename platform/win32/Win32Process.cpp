@@ -2,6 +2,7 @@
 // path from the system.
 
 #include <cwchar>
+#include <filesystem>
 #include <string>
 
 #include "platform/Process.h"
@@ -59,6 +60,24 @@ std::wstring FileInFolder(const std::wstring& folder, const std::wstring& name) 
 bool PathExists(const std::wstring& path) { return win32::NamesAFile(path) && ::PathFileExistsW(path.c_str()) != 0; }
 
 std::wstring FileName(const std::filesystem::path& path) { return path.native(); }
+
+void OwnFileTable() {}
+
+std::string SystemMessage(const std::error_code& error) {
+  if (error.category() != std::system_category()) return error.message();
+  wchar_t* text = nullptr;
+  const DWORD length =
+      ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(error.value()), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message = length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error.value());
+  ::LocalFree(text);
+  // The system ends its messages with a line break.
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ')) {
+    message.pop_back();
+  }
+  const std::u8string bytes = std::filesystem::path(message).u8string();
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 void EndProcess(int Status) { ::ExitProcess(static_cast<UINT>(Status)); }
 

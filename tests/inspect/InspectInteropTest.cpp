@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "inspect/Findings.h"
-#include "inspect/Inspect.h"
+#include "diagnosis/Findings.h"
+#include "diagnosis/Inspect.h"
 #include "testing/RunProgram.h"
 #include "testing/TestSupport.h"
 

@@ -11,9 +11,9 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "inspect/Findings.h"
-#include "inspect/Inspect.h"
-#include "inspect/Names.h"
+#include "diagnosis/Findings.h"
+#include "diagnosis/Inspect.h"
+#include "diagnosis/Names.h"
 #include "testing/ChildProcess.h"
 #include "testing/InspectFixtures.h"
 #include "testing/RunProgram.h"

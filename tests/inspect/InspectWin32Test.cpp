@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "inspect/Inspect.h"
-#include "inspect/Names.h"
+#include "diagnosis/Inspect.h"
+#include "diagnosis/Names.h"
 #include "inspect/Walk.h"
 #include "platform/win32/Win32.h"
 #include "testing/InspectFixtures.h"

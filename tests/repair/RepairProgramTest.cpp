@@ -12,10 +12,10 @@
 #include <unistd.h>
 #endif
 
-#include "inspect/ReportText.h"
-#include "repair/WriterFixtures.h"
+#include "diagnosis/ReportText.h"
 #include "testing/RunProgram.h"
 #include "testing/TestSupport.h"
+#include "testing/WriterFixtures.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "inspect/Findings.h"
-#include "inspect/Inspect.h"
-#include "inspect/Parts.h"
+#include "diagnosis/Findings.h"
+#include "diagnosis/Inspect.h"
+#include "diagnosis/Parts.h"
 #include "platform/Env.h"
 #include "platform/FileSystem.h"
 #include "repair/RepairTable.h"
-#include "repair/WriterFixtures.h"
 #include "testing/RunProgram.h"
 #include "testing/TestSupport.h"
+#include "testing/WriterFixtures.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "inspect/ReportText.h"
+#include "diagnosis/ReportText.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
-#include "inspect/Findings.h"
-#include "inspect/Names.h"
+#include "diagnosis/Findings.h"
+#include "diagnosis/Names.h"
 #include "platform/Process.h"
 #include "table/Format.h"
 

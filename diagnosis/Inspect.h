@@ -3,8 +3,8 @@
 // file is read only; nothing is ever written to it. doc/inspect.md
 // describes every finding.
 
-#ifndef ZENTROVA_INSPECT_INSPECT_H_
-#define ZENTROVA_INSPECT_INSPECT_H_
+#ifndef ZENTROVA_DIAGNOSIS_INSPECT_H_
+#define ZENTROVA_DIAGNOSIS_INSPECT_H_
 
 #include <array>
 #include <cstdint>
@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "inspect/Cells.h"
-#include "inspect/Memo.h"
+#include "diagnosis/Cells.h"
+#include "diagnosis/Memo.h"
 #include "platform/Env.h"
 
 namespace inspect {
@@ -179,4 +179,4 @@ void InspectFile(platform::File& file, uint64_t length, TableReport& report, con
 
 }  // namespace inspect
 
-#endif  // ZENTROVA_INSPECT_INSPECT_H_
+#endif  // ZENTROVA_DIAGNOSIS_INSPECT_H_

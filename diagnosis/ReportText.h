@@ -4,13 +4,13 @@
 // Names (the path, a column's name) and the system's words are escaped:
 // see doc/inspect.md.
 
-#ifndef ZENTROVA_INSPECT_REPORTTEXT_H_
-#define ZENTROVA_INSPECT_REPORTTEXT_H_
+#ifndef ZENTROVA_DIAGNOSIS_REPORTTEXT_H_
+#define ZENTROVA_DIAGNOSIS_REPORTTEXT_H_
 
 #include <string>
 #include <string_view>
 
-#include "inspect/Inspect.h"
+#include "diagnosis/Inspect.h"
 
 namespace inspect {
 
@@ -23,4 +23,4 @@ std::string ShownText(std::string_view text);
 
 }  // namespace inspect
 
-#endif  // ZENTROVA_INSPECT_REPORTTEXT_H_
+#endif  // ZENTROVA_DIAGNOSIS_REPORTTEXT_H_

@@ -1,4 +1,4 @@
-#include "repair/WriterFixtures.h"
+#include "testing/WriterFixtures.h"
 
 namespace testing_support {
 

@@ -1,4 +1,4 @@
-#include "inspect/Findings.h"
+#include "diagnosis/Findings.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // writing only what is its own, so that the results can be put together in
 // the parts' order and come out as they would on one thread.
 
-#ifndef ZENTROVA_INSPECT_PARTS_H_
-#define ZENTROVA_INSPECT_PARTS_H_
+#ifndef ZENTROVA_DIAGNOSIS_PARTS_H_
+#define ZENTROVA_DIAGNOSIS_PARTS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -32,4 +32,4 @@ void RunParts(size_t parts, const std::function<void(size_t)>& work);
 
 }  // namespace inspect
 
-#endif  // ZENTROVA_INSPECT_PARTS_H_
+#endif  // ZENTROVA_DIAGNOSIS_PARTS_H_

@@ -3,16 +3,16 @@
 // CellChecker is fed the record area a piece at a time and keeps, per
 // column, the count of bad cells and the first few of them.
 
-#ifndef ZENTROVA_INSPECT_CELLS_H_
-#define ZENTROVA_INSPECT_CELLS_H_
+#ifndef ZENTROVA_DIAGNOSIS_CELLS_H_
+#define ZENTROVA_DIAGNOSIS_CELLS_H_
 
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "inspect/Memo.h"
-#include "inspect/UndefinedBytes.h"
+#include "diagnosis/Memo.h"
+#include "diagnosis/UndefinedBytes.h"
 
 namespace inspect {
 
@@ -125,4 +125,4 @@ class CellChecker {
 
 }  // namespace inspect
 
-#endif  // ZENTROVA_INSPECT_CELLS_H_
+#endif  // ZENTROVA_DIAGNOSIS_CELLS_H_

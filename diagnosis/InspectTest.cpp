@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "inspect/Findings.h"
-#include "inspect/Inspect.h"
-#include "inspect/Parts.h"
-#include "inspect/ReportJson.h"
-#include "inspect/ReportText.h"
+#include "diagnosis/Findings.h"
+#include "diagnosis/Inspect.h"
+#include "diagnosis/Parts.h"
+#include "diagnosis/ReportJson.h"
+#include "diagnosis/ReportText.h"
 #include "testing/FaultInjection.h"
 #include "testing/InspectFixtures.h"
 #include "testing/TestSupport.h"

@@ -1,7 +1,7 @@
 // The bytes a code page leaves without a character.
 
-#ifndef ZENTROVA_INSPECT_UNDEFINEDBYTES_H_
-#define ZENTROVA_INSPECT_UNDEFINEDBYTES_H_
+#ifndef ZENTROVA_DIAGNOSIS_UNDEFINEDBYTES_H_
+#define ZENTROVA_DIAGNOSIS_UNDEFINEDBYTES_H_
 
 #include <array>
 
@@ -18,4 +18,4 @@ ByteSet UndefinedBytes(int code_page);
 
 }  // namespace inspect
 
-#endif  // ZENTROVA_INSPECT_UNDEFINEDBYTES_H_
+#endif  // ZENTROVA_DIAGNOSIS_UNDEFINEDBYTES_H_

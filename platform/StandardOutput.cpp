@@ -1,6 +1,6 @@
-#include "inspect/System.h"
+#include "platform/StandardOutput.h"
 
-namespace inspect {
+namespace platform {
 namespace {
 
 // Bytes held before they are written: writes of about this size, and a
@@ -26,4 +26,4 @@ bool Output::Flush() {
   return !failure_;
 }
 
-}  // namespace inspect
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "inspect/UndefinedBytes.h"
+#include "diagnosis/UndefinedBytes.h"
 
 #include <algorithm>
 #include <cstdint>

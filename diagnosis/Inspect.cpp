@@ -1,4 +1,4 @@
-#include "inspect/Inspect.h"
+#include "diagnosis/Inspect.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,9 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "inspect/Names.h"
-#include "inspect/Parts.h"
-#include "inspect/System.h"
+#include "diagnosis/Names.h"
+#include "diagnosis/Parts.h"
 #include "platform/Process.h"
 #include "table/Format.h"
 #include "table/TextCodec.h"
@@ -296,7 +295,7 @@ namespace {
 
 void Fail(Refusal refusal, const std::error_code& error, TableReport& report) {
   report.Refused = refusal;
-  report.Detail = SystemMessage(error);
+  report.Detail = platform::SystemMessage(error);
 }
 
 // Why the file at path could not be opened for reading, judged by what

@@ -1,9 +1,9 @@
-#include "inspect/ReportJson.h"
+#include "diagnosis/ReportJson.h"
 
 #include <nlohmann/json.hpp>
 
-#include "inspect/Findings.h"
-#include "inspect/Names.h"
+#include "diagnosis/Findings.h"
+#include "diagnosis/Names.h"
 
 namespace inspect {
 namespace {

@@ -1,4 +1,4 @@
-#include "inspect/Parts.h"
+#include "diagnosis/Parts.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,14 +1,14 @@
 // What both reports say alike: the warnings of a table by name, its exit
 // status, and its texts in UTF-8.
 
-#ifndef ZENTROVA_INSPECT_FINDINGS_H_
-#define ZENTROVA_INSPECT_FINDINGS_H_
+#ifndef ZENTROVA_DIAGNOSIS_FINDINGS_H_
+#define ZENTROVA_DIAGNOSIS_FINDINGS_H_
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "inspect/Inspect.h"
+#include "diagnosis/Inspect.h"
 
 namespace inspect {
 
@@ -54,4 +54,4 @@ std::string Utf8(const std::wstring& text);
 
 }  // namespace inspect
 
-#endif  // ZENTROVA_INSPECT_FINDINGS_H_
+#endif  // ZENTROVA_DIAGNOSIS_FINDINGS_H_

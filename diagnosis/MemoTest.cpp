@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect/Memo.h"
+#include "diagnosis/Memo.h"
 #include "platform/Env.h"
 #include "platform/Process.h"
 #include "testing/FaultInjection.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect/Parts.h"
+#include "diagnosis/Parts.h"
 
 namespace {
 

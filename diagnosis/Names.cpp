@@ -1,4 +1,4 @@
-#include "inspect/Names.h"
+#include "diagnosis/Names.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,13 +1,13 @@
 // The machine report of one table: one JSON object on one line. Its
 // fields are described in doc/inspect.md.
 
-#ifndef ZENTROVA_INSPECT_REPORTJSON_H_
-#define ZENTROVA_INSPECT_REPORTJSON_H_
+#ifndef ZENTROVA_DIAGNOSIS_REPORTJSON_H_
+#define ZENTROVA_DIAGNOSIS_REPORTJSON_H_
 
 #include <string>
 #include <string_view>
 
-#include "inspect/Inspect.h"
+#include "diagnosis/Inspect.h"
 
 namespace inspect {
 
@@ -17,4 +17,4 @@ std::string JsonReport(std::string_view path, const TableReport& report);
 
 }  // namespace inspect
 
-#endif  // ZENTROVA_INSPECT_REPORTJSON_H_
+#endif  // ZENTROVA_DIAGNOSIS_REPORTJSON_H_

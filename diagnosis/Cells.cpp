@@ -1,4 +1,4 @@
-#include "inspect/Cells.h"
+#include "diagnosis/Cells.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "inspect/Memo.h"
+#include "diagnosis/Memo.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // Mended tables for the tests of the writing, with their bytes put
 // together independently of the writer.
 
-#ifndef ZENTROVA_REPAIR_WRITERFIXTURES_H_
-#define ZENTROVA_REPAIR_WRITERFIXTURES_H_
+#ifndef ZENTROVA_TESTING_WRITERFIXTURES_H_
+#define ZENTROVA_TESTING_WRITERFIXTURES_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -33,4 +33,4 @@ Bytes CutBytes(const Bytes& bytes, uint64_t tail);
 
 }  // namespace testing_support
 
-#endif  // ZENTROVA_REPAIR_WRITERFIXTURES_H_
+#endif  // ZENTROVA_TESTING_WRITERFIXTURES_H_

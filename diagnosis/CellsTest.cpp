@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "inspect/Cells.h"
-#include "inspect/UndefinedBytes.h"
+#include "diagnosis/Cells.h"
+#include "diagnosis/UndefinedBytes.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // numbers lie inside it. It is only ever opened for reading, through the
 // env in use.
 
-#ifndef ZENTROVA_INSPECT_MEMO_H_
-#define ZENTROVA_INSPECT_MEMO_H_
+#ifndef ZENTROVA_DIAGNOSIS_MEMO_H_
+#define ZENTROVA_DIAGNOSIS_MEMO_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -56,4 +56,4 @@ MemoFile FindMemo(const std::filesystem::path& table, MemoFormat format);
 
 }  // namespace inspect
 
-#endif  // ZENTROVA_INSPECT_MEMO_H_
+#endif  // ZENTROVA_DIAGNOSIS_MEMO_H_

@@ -2,13 +2,13 @@
 // drivers, column types and the reasons for a refusal. doc/inspect.md
 // lists them.
 
-#ifndef ZENTROVA_INSPECT_NAMES_H_
-#define ZENTROVA_INSPECT_NAMES_H_
+#ifndef ZENTROVA_DIAGNOSIS_NAMES_H_
+#define ZENTROVA_DIAGNOSIS_NAMES_H_
 
 #include <cstdint>
 #include <string_view>
 
-#include "inspect/Inspect.h"
+#include "diagnosis/Inspect.h"
 
 namespace inspect {
 
@@ -31,4 +31,4 @@ std::string_view EndMarkerName(EndMarker marker);
 
 }  // namespace inspect
 
-#endif  // ZENTROVA_INSPECT_NAMES_H_
+#endif  // ZENTROVA_DIAGNOSIS_NAMES_H_

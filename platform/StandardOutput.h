@@ -1,0 +1,59 @@
+// The process's standard output as the programs' reports leave: held in
+// a buffer and written a piece at a time, every write checked. One
+// implementation per platform lives in posix/ and win32/, in the target
+// zentrova_process.
+
+#ifndef ZENTROVA_PLATFORM_STANDARDOUTPUT_H_
+#define ZENTROVA_PLATFORM_STANDARDOUTPUT_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace platform {
+
+// Standard output. After a failure nothing more is written.
+class Output {
+ public:
+  virtual ~Output() = default;
+
+  // Adds text, which is written out whole with the piece it ends; false
+  // once a write has failed.
+  bool Write(std::string_view text);
+
+  // Writes out what is held and closes standard output; false when this
+  // or any write before failed.
+  bool Close();
+
+  // The first failure; empty while there was none.
+  const std::error_code& Failure() const { return failure_; }
+
+ protected:
+  // Writes all of bytes.
+  virtual std::error_code Put(std::string_view bytes) = 0;
+
+  // Closes standard output.
+  virtual std::error_code End() = 0;
+
+  // Records error as the first failure.
+  void Fail(const std::error_code& error) {
+    if (!failure_) failure_ = error;
+  }
+
+ private:
+  bool Flush();
+
+  std::string held_;
+  std::error_code failure_;
+};
+
+// The process's standard output. On Linux standard input, output and
+// error are made to stay taken (by /dev/null when closed), so that no file
+// opened later gets their numbers; a closed standard output is a failure
+// from the start.
+std::unique_ptr<Output> StandardOutput();
+
+}  // namespace platform
+
+#endif  // ZENTROVA_PLATFORM_STANDARDOUTPUT_H_
