@@ -30,15 +30,27 @@ enum class EntryKind {
 
 // What tells one file, and one version of it, from another. Two stamps are
 // equal when they name the same file with the same length and the same
-// time of its last change.
+// time of its last change, whatever names it has.
 struct FileStamp {
   EntryKind Kind = EntryKind::kMissing;
   uint64_t Volume = 0;   // the device (Linux) or volume serial number (Windows)
   uint64_t Index = 0;    // the inode (Linux) or file index (Windows) on it
   uint64_t Size = 0;     // bytes
   int64_t Modified = 0;  // the last change of the data, in the system's own units
+  uint32_t Links = 0;    // the number of names the file has (hard links)
   bool SameFile(const FileStamp& other) const { return Volume == other.Volume && Index == other.Index; }
-  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+  friend bool operator==(const FileStamp& a, const FileStamp& b) {
+    return a.Kind == b.Kind && a.SameFile(b) && a.Size == b.Size && a.Modified == b.Modified;
+  }
+};
+
+// What keeps this process from renaming another file over a file's name,
+// or from removing a second name of it, whatever it may write in the
+// folder.
+enum class ReplaceObstacle {
+  kNone,
+  kStickyFolder,  // Linux: the folder is sticky (as /tmp is), and neither the file nor the folder is the process's
+  kReadOnly,      // Windows: the file has the read-only attribute
 };
 
 // A file's owner and permissions, to give a new file that replaces it. On
@@ -132,6 +144,12 @@ class FileSystem {
 
   // Removes the name path (a file's, not a folder's).
   virtual void Remove(const std::wstring& path) = 0;
+
+  // What keeps this process from renaming another file over the file at
+  // path (a final link not followed); kNone also when nothing has the name.
+  // A process with the right to act for any owner (root) meets no sticky
+  // folder.
+  virtual ReplaceObstacle ObstacleToReplacing(const std::wstring& path) = 0;
 };
 
 // The platform's own.

@@ -208,6 +208,15 @@ const char* RefusalText(WriteRefusal refusal) {
       return "the table is not a normal file";
     case WriteRefusal::kTableIsLink:
       return "the table is a symbolic link: replacing it would break the link";
+    case WriteRefusal::kTableHasLinks:
+      return "the table has more than one name (hard links), and the other names would keep the damaged bytes: "
+             "write the mended table with --output";
+    case WriteRefusal::kStickyFolder:
+      return "the table is another user's, in a folder where only a file's owner may replace it (a sticky folder, "
+             "as /tmp): write the mended table with --output";
+    case WriteRefusal::kTableReadOnly:
+      return "the table is read-only, and no file may take its place: clear its read-only attribute, or write the "
+             "mended table with --output";
     case WriteRefusal::kBadSuffix:
       return "the backup suffix must not be empty, hold a separator or be the side file's";
     case WriteRefusal::kBackupTaken:
@@ -283,6 +292,15 @@ WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, co
   if (named.Kind == EntryKind::kLink) return Refuse(result, WriteRefusal::kTableIsLink);
   if (named.Kind != EntryKind::kFile && named.Kind != EntryKind::kMissing) {
     return Refuse(result, WriteRefusal::kTableNotAFile);
+  }
+  if (named.Links > 1) return Refuse(result, WriteRefusal::kTableHasLinks);
+  switch (fs.ObstacleToReplacing(table)) {
+    case platform::ReplaceObstacle::kNone:
+      break;
+    case platform::ReplaceObstacle::kStickyFolder:
+      return Refuse(result, WriteRefusal::kStickyFolder);
+    case platform::ReplaceObstacle::kReadOnly:
+      return Refuse(result, WriteRefusal::kTableReadOnly);
   }
   if (fs.StampOf(result.Backup).Kind != EntryKind::kMissing) return Refuse(result, WriteRefusal::kBackupTaken);
   if (!result.CutFile.empty() && fs.StampOf(result.CutFile).Kind != EntryKind::kMissing) {

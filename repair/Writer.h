@@ -29,6 +29,9 @@ enum class WriteRefusal {
   kTableChanged,    // the original is not the file the mends were made from, or changed while it was read
   kTableNotAFile,   // the original is a directory, device, pipe or socket
   kTableIsLink,     // in place: replacing a symbolic link would break it
+  kTableHasLinks,   // in place: the table has other names (hard links), which would keep the damaged bytes
+  kStickyFolder,    // in place: the folder lets only the table's owner or its own replace the table
+  kTableReadOnly,   // in place: the table has the read-only attribute (Windows), which lets nothing replace it
   kBadSuffix,       // in place: the backup suffix is empty, holds a separator or a zero character, or is kCutSuffix
   kBackupTaken,     // in place: something already has the backup's name
   kOutputExists,    // a file has the output's name, and replacing it was not asked for

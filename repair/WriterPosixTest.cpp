@@ -241,6 +241,28 @@ TEST_F(RepairWriterPosixTest, AFolderWithoutWritePermissionIsAClearErrorAndChang
   EXPECT_EQ(std::set<std::string>{"t.dbf"}, Names(folder));
 }
 
+// In a sticky folder (as /tmp) another user's table may be writable but
+// not replaceable: nothing is made, where a backup link left behind would
+// be a second name of the table that the user could not remove.
+TEST_F(RepairWriterPosixTest, AnotherUsersTableInAStickyFolderIsRefusedBeforeAnyFileIsMade) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own the table and the folder";
+  const fs::path folder = dir_ / "sticky";
+  fs::create_directory(folder);
+  ASSERT_EQ(0, ::chmod(folder.c_str(), 01777));
+  WriteFile(folder / "t.dbf", original_);
+  ASSERT_EQ(0, ::chmod((folder / "t.dbf").c_str(), 0666));
+  ExpectInChild([&] {
+    if (!testing_support::BecomeNobody()) return std::string(kSkipPrefix) + "cannot leave the root user";
+    std::string failures;
+    const Outcome outcome = OutcomeOf([&] { return repair::WriteInPlace(Native(), mended_, Wide(folder / "t.dbf")); });
+    Expect(failures, outcome.what == std::string("no error: ") + repair::RefusalText(WriteRefusal::kStickyFolder),
+           "refused for the sticky folder: " + outcome.what);
+    return failures;
+  });
+  EXPECT_TRUE(original_ == ReadFile(folder / "t.dbf"));
+  EXPECT_EQ(std::set<std::string>{"t.dbf"}, Names(folder));
+}
+
 // Makes a private mount namespace and mounts a tmpfs on folder; returns ""
 // or why it cannot.
 std::string MountTmpfs(const fs::path& folder, const std::string& options) {

@@ -231,6 +231,9 @@ TEST_F(RepairWriterTest, RefusalsChangeNothing) {
          return repair::WriteInPlace(f, t.mended_, Wide(t.dir_ / "d.dbf"));
        },
        WriteRefusal::kTableNotAFile},
+      {"the table has a second name",
+       [](RepairWriterTest& t) { fs::create_hard_link(t.table(), t.dir_ / "other.dbf"); }, in_place(L".bak"),
+       WriteRefusal::kTableHasLinks},
       {"the table is longer than the mends say", [](RepairWriterTest& t) { WriteFile(t.table(), t.original_ + "x"); },
        in_place(L".bak"), WriteRefusal::kTableChanged},
       {"the table's header differs from the mends'",

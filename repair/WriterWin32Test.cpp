@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/Env.h"
 #include "platform/FileSystem.h"
 #include "repair/Writer.h"
+#include "testing/FaultyFileSystem.h"
 #include "testing/TestSupport.h"
 #include "testing/WriterFixtures.h"
 
@@ -35,6 +37,25 @@ TEST(RepairWriterWin32Test, ATableHeldOpenByTheCheckerIsLeftAsItWas) {
   held->Close();
   EXPECT_TRUE(original == ReadFile(dir / "t.dbf"));
   EXPECT_EQ(std::set<std::string>{"t.dbf"}, Names(dir.path()));
+}
+
+// No file can be renamed over a read-only one: it is refused before the
+// copy is made.
+TEST(RepairWriterWin32Test, AReadOnlyTableIsRefusedBeforeAnythingIsWritten) {
+  TempDir dir;
+  const Bytes original = testing_support::BigOriginal();
+  WriteFile(dir / "t.dbf", original);
+  std::filesystem::permissions(
+      dir / "t.dbf",
+      std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+      std::filesystem::perm_options::remove);
+  testing_support::FaultyFileSystem faulty;
+  EXPECT_EQ(repair::WriteRefusal::kTableReadOnly,
+            repair::WriteInPlace(faulty, testing_support::Mends(original, 9), Wide(dir / "t.dbf")).Refused);
+  EXPECT_EQ(0, faulty.Count(testing_support::FsCall::kCreateNew));
+  EXPECT_TRUE(original == ReadFile(dir / "t.dbf"));
+  EXPECT_EQ(std::set<std::string>{"t.dbf"}, Names(dir.path()));
+  std::filesystem::permissions(dir / "t.dbf", std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
 // A name with a colon in its last part would name a stream inside another

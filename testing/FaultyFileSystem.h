@@ -85,6 +85,9 @@ class FaultyFileSystem final : public platform::FileSystem {
   void Replace(const std::wstring& from, const std::wstring& to) override;
   void SyncFolderOf(const std::wstring& path) override;
   void Remove(const std::wstring& path) override;
+  platform::ReplaceObstacle ObstacleToReplacing(const std::wstring& path) override {
+    return target_.ObstacleToReplacing(path);
+  }
 
  private:
   class Source;

@@ -36,9 +36,12 @@ EntryKind KindOf(mode_t mode) {
 }
 
 FileStamp StampFrom(const struct stat& st) {
-  return FileStamp{KindOf(st.st_mode), static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+  return FileStamp{KindOf(st.st_mode),
+                   static_cast<uint64_t>(st.st_dev),
+                   static_cast<uint64_t>(st.st_ino),
                    static_cast<uint64_t>(st.st_size),
-                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                   static_cast<uint32_t>(st.st_nlink)};
 }
 
 off_t Offset(uint64_t offset, const std::string& path) {
@@ -233,6 +236,24 @@ class PosixFileSystem final : public FileSystem {
   void Remove(const std::wstring& path) override {
     const std::string native = Native(path, "cannot remove");
     if (::unlink(native.c_str()) != 0) throw PosixError(errno, "cannot remove", native);
+  }
+
+  ReplaceObstacle ObstacleToReplacing(const std::wstring& path) override {
+    const std::string native = Native(path, "cannot query");
+    struct stat file {};
+    if (::lstat(native.c_str(), &file) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return ReplaceObstacle::kNone;
+      throw PosixError(errno, "cannot query", native);
+    }
+    const std::string folder_name = FolderOf(native);
+    struct stat folder {};
+    if (::stat(folder_name.c_str(), &folder) != 0) throw PosixError(errno, "cannot query the folder", folder_name);
+    // In a sticky folder only the owner of a name's file or of the folder
+    // may remove or replace the name.
+    const uid_t user = ::geteuid();
+    const bool sticky = (folder.st_mode & S_ISVTX) != 0;
+    if (sticky && user != 0 && file.st_uid != user && folder.st_uid != user) return ReplaceObstacle::kStickyFolder;
+    return ReplaceObstacle::kNone;
   }
 };
 

@@ -53,9 +53,12 @@ FileStamp StampOfHandle(HANDLE handle, const std::wstring& path) {
   }
   const auto high_low = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
   return FileStamp{
-      kind, info.dwVolumeSerialNumber, high_low(info.nFileIndexHigh, info.nFileIndexLow),
+      kind,
+      info.dwVolumeSerialNumber,
+      high_low(info.nFileIndexHigh, info.nFileIndexLow),
       high_low(info.nFileSizeHigh, info.nFileSizeLow),
-      static_cast<int64_t>(high_low(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
+      static_cast<int64_t>(high_low(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)),
+      info.nNumberOfLinks};
 }
 
 class Win32SourceFile final : public SourceFile {
@@ -175,6 +178,19 @@ class Win32FileSystem final : public FileSystem {
   void Remove(const std::wstring& path) override {
     CheckName(path, "cannot remove");
     if (::DeleteFileW(path.c_str()) == 0) ThrowError("cannot remove", path);
+  }
+
+  // No file can be renamed over a read-only one.
+  ReplaceObstacle ObstacleToReplacing(const std::wstring& path) override {
+    CheckName(path, "cannot query");
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      const DWORD code = ::GetLastError();
+      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return ReplaceObstacle::kNone;
+      ::SetLastError(code);
+      ThrowError("cannot query", path);
+    }
+    return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? ReplaceObstacle::kReadOnly : ReplaceObstacle::kNone;
   }
 };
 
