@@ -3,10 +3,10 @@
 #include "app/MdlGlobal.h"
 
 #include <exception>
+#include <filesystem>
 
 #include "app/Texts.h"
 #include "app/TrimSpaces.h"
-#include "platform/CodePages.h"
 #include "platform/Env.h"
 #include "platform/Process.h"
 
@@ -31,6 +31,16 @@ bool SecondWord(const std::wstring& text, std::wstring& word) {
   return true;
 }
 
+// An error's text, in the system's encoding of names (UTF-8 on Linux, the
+// ANSI code page on Windows): the paths it holds come back whole.
+std::wstring SystemWords(const std::exception& error) {
+  return platform::FileName(std::filesystem::path(error.what()));
+}
+
+// Why the last write of the flag failed, in the system's words; the
+// error's text names the file.
+std::wstring g_flag_failure;
+
 // An error the system reports as the file is closed counts as a failed
 // write.
 bool WriteFlag(char value) {
@@ -40,9 +50,12 @@ bool WriteFlag(char value) {
     flag->WriteAt(0, &value, 1);
     flag->Close();
     return true;
+  } catch (const std::exception& error) {
+    g_flag_failure = SystemWords(error);
   } catch (...) {
-    return false;
+    g_flag_failure = L"unknown error";
   }
+  return false;
 }
 
 // The table's word of the command line, or false when there is none.
@@ -61,12 +74,30 @@ std::wstring Joined(const std::vector<std::wstring>& words) {
   return text;
 }
 
+// The word as one line shows it: each control character as \xNN.
+std::wstring Shown(const std::wstring& word) {
+  std::wstring shown;
+  for (const wchar_t c : word) {
+    if (c < L' ' || c == 0x7F) {
+      constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
+      shown += {L'\\', L'x', kDigits[(c >> 4) & 0xF], kDigits[c & 0xF]};
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 // Opens and closes the table named by the command line; false on any
-// refusal or error.
+// refusal or error. A command line of one word names no table: it says
+// so on standard error, which no other answer of a check is written to.
 bool CheckCommandLineTable() {
   try {
     std::wstring path;
-    if (!TableWord(path)) return false;
+    if (!TableWord(path)) {
+      platform::WriteErrorLine(texts::kNoTableLine[0] + Shown(CommandLineText) + texts::kNoTableLine[1]);
+      return false;
+    }
     TablePath = path;
     if (!FileExists(TablePath)) return false;
     Table = std::make_unique<KVDBF>();
@@ -92,8 +123,7 @@ void RunBatchCheck() {
   try {
     platform::ProgramFolder();
   } catch (const std::exception& error) {
-    platform::CurrentEnv().ShowCriticalMessage(texts::kProgramName,
-                                               texts::kNoProgramFolderText + platform::AnsiToUnicode(error.what()));
+    platform::CurrentEnv().ShowCriticalMessage(texts::kProgramName, texts::kNoProgramFolderText + SystemWords(error));
     platform::EndProcess(kFlagNotWrittenStatus);
   }
   const bool opened = CheckCommandLineTable();
@@ -107,6 +137,7 @@ bool WriteFlagOk() { return WriteFlag('1') || WriteFlagFail(); }
 bool WriteFlagFail() {
   if (WriteFlag('0')) return true;
   platform::CurrentEnv().ShowCriticalMessage(texts::kFlagErrorTitle, texts::kFlagErrorText);
+  platform::WriteErrorLine(texts::kFlagFailureLine + g_flag_failure);
   return false;
 }
 

@@ -34,6 +34,17 @@ inline constexpr wchar_t kProgramName[] = L"zentrova";
 inline constexpr wchar_t kNoProgramFolderText[] =
     L"cannot find the program's own folder; no table checked, no flag written: ";
 
+// On standard error after the flag's message: the text the system's
+// reason follows.
+inline constexpr wchar_t kFlagFailureLine[] = L"zentrova: not even 0 could be written into the flag: ";
+
+// On standard error when the command line is one word: the texts before
+// and after that word.
+inline constexpr const wchar_t* kNoTableLine[] = {
+    L"zentrova: no table named: \"",
+    L"\" is taken as the first word, and the table is the second (usage: zentrova WORD TABLE); 0 written into "
+    L"the flag"};
+
 // The flag file beside the executable.
 inline constexpr wchar_t kFlagFileName[] = L"flag";
 

@@ -130,6 +130,10 @@ Env& NativeEnv();
 // an overwrite on a terminal) made a line feed. No line feed at the end.
 std::wstring MessageLine(const std::wstring& title, const std::wstring& text);
 
+// Writes line and a line feed to standard error, as UTF-8: on Windows only
+// where the process has one. A failed write is not reported.
+void WriteErrorLine(const std::wstring& line);
+
 // The services in use: the innermost EnvWrapper alive, else NativeEnv().
 Env& CurrentEnv();
 

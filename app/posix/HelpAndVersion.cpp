@@ -4,63 +4,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
-// Kept within 80 columns; the manual page is made from it.
-constexpr char kUsage[] = R"(Usage: zentrova WORD TABLE [WORD]...
-  or:  zentrova "WORD TABLE"
-  or:  zentrova [--help | --version]
-Check whether a dBASE III table (.dbf) opens, unattended, and write the answer
-into the file flag beside the program; without arguments, show a window that
-lists a table's structure.
-
-With a command line, zentrova opens and closes the table named by its second
-word and writes one byte at offset 0 of the file flag in the program's own
-folder: 1 when the table opened, 0 when it did not (fewer than two words, an
-empty second word, no such path, a directory, a file shorter than 32 bytes, or
-any error). The flag's other bytes stay as they were. The first word can be
-anything; words after the table are not examined. With two or more arguments
-the table is the second argument, whole, spaces and all; a single argument is
-split at every single space. Opening and closing the table stamps today's date
-into bytes 1 to 3 of its header and changes no other byte. No display is
-needed.
-
-Without arguments, zentrova replaces itself with zentrova-window, the program
-beside it, which shows the window "Zentrova": type a table's path or pick it
-with Browse, press Start, and it lists the table's row count, column count and
-each column's name, type code and size. Without a display to reach (DISPLAY
-and WAYLAND_DISPLAY unset or unreachable) it says so in one line on standard
-error and exits with status 2; run it under xvfb-run.
-
-Exit status:
-  0   the flag was written (the verdict, 1 or 0, is in the flag, not here)
-  1   the flag could not be written, not even 0, or the program's own folder
-      could not be found (nothing was checked); without arguments, the window
-      program could not be started
-  2   without arguments: no display to show the window on
-  74  the help or the version could not be written
-
-Options:
-      --help     print this help and exit
-      --version  print the version and exit
-Each is an option only as the whole command line: with a word after it, it is
-the first word of a check.
-)";
-
-constexpr char kVersion[] = "zentrova " ZENTROVA_VERSION "\n";
-
-[[noreturn]] void Print(const char* text) {
-  const size_t length = std::strlen(text);
-  if (std::fwrite(text, 1, length, stdout) == length && std::fclose(stdout) == 0) std::exit(0);
-  std::fprintf(stderr, "zentrova: cannot write to standard output: %s\n", std::strerror(errno));
+[[noreturn]] void Print(std::string_view program, const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fclose(stdout) == 0) std::exit(0);
+  const std::string line = std::string(program) + ": cannot write to standard output: " + std::strerror(errno) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
   std::exit(kOutputNotWrittenStatus);
 }
 
 }  // namespace
 
-void AnswerHelpOrVersion(int argc, const char* const* argv) {
+void AnswerHelpOrVersion(int argc, const char* const* argv, std::string_view program, std::string_view usage) {
   if (argc != 2) return;
-  if (std::strcmp(argv[1], "--help") == 0) Print(kUsage);
-  if (std::strcmp(argv[1], "--version") == 0) Print(kVersion);
+  if (std::strcmp(argv[1], "--help") == 0) Print(program, std::string(usage));
+  if (std::strcmp(argv[1], "--version") == 0) Print(program, std::string(program) + " " ZENTROVA_VERSION "\n");
 }

@@ -7,11 +7,12 @@
 
 #include "app/MdlGlobal.h"
 #include "app/posix/HelpAndVersion.h"
+#include "app/posix/Usage.h"
 #include "app/posix/WindowProgram.h"
 #include "platform/posix/PosixProcess.h"
 
 int main(int argc, char** argv) {
-  AnswerHelpOrVersion(argc, argv);
+  AnswerHelpOrVersion(argc, argv, "zentrova", Usage());
   platform::posix::KeepArguments(argc, argv);
   // Under a file-size limit a write beyond it must fail with an error the
   // check turns into its "0", rather than end the process without a flag;

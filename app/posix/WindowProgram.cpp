@@ -53,6 +53,13 @@ bool ShowInWindowProgram(const std::wstring& title, const std::wstring& text) {
 
 void ReplaceWithWindowProgram() {
   std::string line;
+  if (!kWindowBuilt) {
+    std::fputs(
+        "zentrova: this build has no window (configured with -DZENTROVA_WINDOW=OFF); check a table without one: "
+        "zentrova check PATH\n",
+        stderr);
+    std::exit(1);
+  }
   try {
     std::string path = WindowProgramPath();
     char* argv[] = {path.data(), nullptr};
@@ -67,6 +74,6 @@ void ReplaceWithWindowProgram() {
 }
 
 void WindowProgramMessages::ShowCriticalMessage(const std::wstring& title, const std::wstring& text) {
-  if (DisplayNamed() && ShowInWindowProgram(title, text)) return;
+  if (kWindowBuilt && DisplayNamed() && ShowInWindowProgram(title, text)) return;
   Target().ShowCriticalMessage(title, text);
 }

@@ -9,15 +9,20 @@
 
 #include "platform/Env.h"
 
+// True when the window program is built beside the batch program
+// (configured with ZENTROVA_WINDOW).
+inline constexpr bool kWindowBuilt = ZENTROVA_WINDOW_BUILT;
+
 // Replaces this process with the window program beside it, without
-// arguments. When that fails, or the program's own folder cannot be found
-// (no other folder is ever tried), says so in one line on standard error
-// and ends the process with exit status 1.
+// arguments. When that fails, the program's own folder cannot be found
+// (no other folder is ever tried) or no window program is built, says so
+// in one line on standard error and ends the process with exit status 1.
 [[noreturn]] void ReplaceWithWindowProgram();
 
 // The messages of the batch check: a message box shown by the window
 // program, started for that box alone, when a display is named; on
-// standard error (the env it wraps) when none is, when the window program
+// standard error (the env it wraps) when none is or no window program is
+// built, when the window program
 // fails to show the box (the display cannot be reached, say), or when the
 // program's own folder cannot be found.
 class WindowProgramMessages final : public platform::EnvWrapper {

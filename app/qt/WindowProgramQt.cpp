@@ -20,6 +20,6 @@ int RunWindowProgram(const QStringList& arguments) {
     ShowCriticalMessageBox(arguments[1].toStdWString(), arguments[2].toStdWString());
     return 0;
   }
-  std::fputs("zentrova-window: unknown arguments; start zentrova instead\n", stderr);
+  std::fputs(kUnknownArgumentsLine, stderr);
   return 2;
 }

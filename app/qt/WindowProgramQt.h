@@ -15,4 +15,8 @@
 // arguments it refuses.
 int RunWindowProgram(const QStringList& arguments);
 
+// What the window program says of arguments it refuses.
+inline constexpr char kUnknownArgumentsLine[] =
+    "zentrova-window: unknown arguments; start zentrova instead (zentrova-window --help)\n";
+
 #endif  // ZENTROVA_APP_QT_WINDOWPROGRAMQT_H_

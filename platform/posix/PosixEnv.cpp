@@ -26,12 +26,16 @@ class PosixEnv final : public Env {
   }
 
   void ShowCriticalMessage(const std::wstring& title, const std::wstring& text) override {
-    const std::string line = posix::ToUtf8(MessageLine(title, text)) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    WriteErrorLine(MessageLine(title, text));
   }
 };
 
 }  // namespace
+
+void WriteErrorLine(const std::wstring& line) {
+  const std::string bytes = posix::ToUtf8(line) + "\n";
+  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+}
 
 Env& NativeEnv() {
   static PosixEnv env;

@@ -20,20 +20,6 @@ bool WindowStationVisible() {
          (flags.dwFlags & WSF_VISIBLE) != 0;
 }
 
-// The line as UTF-8 on standard error, when the process has one.
-void WriteToStandardError(const std::wstring& line) {
-  const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
-  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
-  const std::wstring with_end = line + L"\n";
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, with_end.data(), static_cast<int>(with_end.size()), nullptr, 0,
-                                         nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, with_end.data(), static_cast<int>(with_end.size()), bytes.data(), size, nullptr,
-                        nullptr);
-  DWORD written = 0;
-  ::WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
-
 // The line as an error in the Application event log.
 void ReportToEventLog(const std::wstring& line) {
   const HANDLE source = ::RegisterEventSourceW(nullptr, L"Zentrova");
@@ -61,12 +47,25 @@ class Win32Env final : public Env {
       return;
     }
     const std::wstring line = MessageLine(title, text);
-    WriteToStandardError(line);
+    WriteErrorLine(line);
     ReportToEventLog(line);
   }
 };
 
 }  // namespace
+
+void WriteErrorLine(const std::wstring& line) {
+  const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+  const std::wstring with_end = line + L"\n";
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, with_end.data(), static_cast<int>(with_end.size()), nullptr, 0,
+                                         nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, with_end.data(), static_cast<int>(with_end.size()), bytes.data(), size, nullptr,
+                        nullptr);
+  DWORD written = 0;
+  ::WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
 
 Env& NativeEnv() {
   static Win32Env env;

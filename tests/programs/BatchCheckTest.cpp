@@ -85,7 +85,6 @@ TEST_F(BatchCheckTest, CommandLines) {
       {"spaces around the command line", {"  check " + t + "  "}, "1"},
       {"words after the path are not examined", {"check", t, "more", "words"}, "1"},
       {"a column of width 0", {"check", (dir_ / "zero.dbf").string()}, "1"},
-      {"only the path", {t}, "0"},
       {"two spaces: the second word is empty", {"check  " + t}, "0"},
       {"a directory", {"check", (dir_ / "folder").string()}, "0"},
       {"a missing file", {"check", (dir_ / "missing.dbf").string()}, "0"},
@@ -93,9 +92,38 @@ TEST_F(BatchCheckTest, CommandLines) {
       {"quotation marks are part of the word", {"check", "\"" + t + "\""}, "0"},
       {"--help with a word after it", {"--help", "extra"}, "0"},
       {"--version before a table", {"--version", t}, "1"},
-      {"--help and a space", {"--help "}, "0"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.flag, Check(c.args)) << c.name;
+}
+
+// A command line of one word names no table: the flag gets "0", the
+// status stays 0, and one line on standard error says how the word was
+// taken. Two words, whatever they are, say nothing there.
+TEST_F(BatchCheckTest, OneWordNamesNoTable) {
+  const std::string t = table().string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"only the path", {t}, t},
+      {"-h", {"-h"}, "-h"},
+      {"help", {"help"}, "help"},
+      {"--help and a space", {"--help "}, "--help"},
+      {"a control character is shown escaped", {"a\tb\x1b"}, "a\\x09b\\x1B"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(flag());
+    const auto result = RunProgram(program(), c.args);
+    EXPECT_EQ(0, result.exit_code) << c.name;
+    EXPECT_EQ("0", ReadFile(flag())) << c.name;
+    EXPECT_EQ("zentrova: no table named: \"" + c.shown +
+                  "\" is taken as the first word, and the table is the second (usage: zentrova WORD TABLE); 0 "
+                  "written into the flag\n",
+              result.standard_error)
+        << c.name;
+  }
 }
 
 TEST_F(BatchCheckTest, FlagKeepsItsOtherBytes) {
@@ -106,8 +134,9 @@ TEST_F(BatchCheckTest, FlagKeepsItsOtherBytes) {
   EXPECT_EQ("0yz\n", ReadFile(flag()));
 }
 
-// Without a display the message goes to standard error, and the status
-// says that the flag is not this check's answer.
+// Without a display the message goes to standard error, followed by a
+// line that names the file and the system's reason, and the status says
+// that the flag is not this check's answer.
 TEST_F(BatchCheckTest, UnwritableFlagIsReported) {
 #ifdef _WIN32
   GTEST_SKIP() << "on Windows the report is a message box where the window station is visible; "
@@ -117,7 +146,10 @@ TEST_F(BatchCheckTest, UnwritableFlagIsReported) {
   for (const std::string& table_path : {table().string(), (dir_ / "missing.dbf").string()}) {
     const auto result = RunProgram(program(), {"check", table_path});
     EXPECT_EQ(1, result.exit_code) << table_path;
-    EXPECT_EQ("Err<0>: Ошибка записи флага <0>\n", result.standard_error) << table_path;
+    EXPECT_EQ("Err<0>: Ошибка записи флага <0>\nzentrova: not even 0 could be written into the flag: cannot open " +
+                  flag().string() + ": Is a directory\n",
+              result.standard_error)
+        << table_path;
   }
 }
 
@@ -177,8 +209,12 @@ TEST_F(BatchCheckTest, HelpOnWindowsIsACheck) {
 #ifndef _WIN32
   GTEST_SKIP() << "on Linux --help alone prints the usage";
 #endif
-  EXPECT_EQ("0", Check({"--help"}));
-  EXPECT_EQ("0", Check({"--version"}));
+  for (const char* word : {"--help", "--version"}) {
+    const auto result = RunProgram(program(), {word});
+    EXPECT_EQ(0, result.exit_code) << word;
+    EXPECT_EQ("0", ReadFile(flag())) << word;
+    EXPECT_NE(std::string::npos, result.standard_error.find("no table named")) << result.standard_error;
+  }
 }
 
 TEST(BatchCheckInProcessTest, TableThatCannotBeOpenedGivesZero) {

@@ -20,7 +20,16 @@ using testing_support::TempDir;
 using testing_support::Wide;
 using testing_support::WriteFile;
 
-constexpr char kFlagMessage[] = "Err<0>: Ошибка записи флага <0>\n";
+const std::string kFlagMessage = "Err<0>: Ошибка записи флага <0>\n";
+
+// After the box or its line, whichever was shown: the line in English
+// that names the file and the system's reason.
+void ExpectFlagFailureLine(const std::string& standard_error, size_t at) {
+  const std::string line = "zentrova: not even 0 could be written into the flag: cannot open ";
+  EXPECT_EQ(at, standard_error.find(line)) << standard_error;
+  EXPECT_NE(std::string::npos, standard_error.find("flag: ", at + line.size())) << standard_error;
+  EXPECT_EQ('\n', standard_error.back()) << standard_error;
+}
 
 class Win32MessageTest : public ::testing::Test {
  protected:
@@ -79,7 +88,7 @@ TEST_F(Win32MessageTest, VisibleWindowStationShowsTheBox) {
   const auto result = RunCommandLineWith(program(), CommandLine(), options);
   EXPECT_TRUE(shown);
   EXPECT_EQ(1, result.exit_code);
-  EXPECT_EQ("", result.standard_error);
+  ExpectFlagFailureLine(result.standard_error, 0);
 }
 
 TEST_F(Win32MessageTest, InvisibleWindowStationWritesTheMessage) {
@@ -97,7 +106,8 @@ TEST_F(Win32MessageTest, InvisibleWindowStationWritesTheMessage) {
   options.timeout_ms = 30000;
   const auto result = RunCommandLineWith(program(), CommandLine(), options);
   EXPECT_EQ(1, result.exit_code) << "-1: the program waited until it was ended";
-  EXPECT_EQ(kFlagMessage, result.standard_error);
+  EXPECT_EQ(0u, result.standard_error.rfind(kFlagMessage, 0)) << result.standard_error;
+  ExpectFlagFailureLine(result.standard_error, kFlagMessage.size());
   ::CloseDesktop(desktop);
   ::CloseWindowStation(hidden);
 }

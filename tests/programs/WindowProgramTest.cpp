@@ -34,7 +34,7 @@ using testing_support::ScopedEnvironmentVariable;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-constexpr char kFlagMessage[] = "Err<0>: Ошибка записи флага <0>\n";
+const std::string kFlagMessage = "Err<0>: Ошибка записи флага <0>\n";
 
 // What an ELF file asks of the system before it runs.
 struct Linking {
@@ -96,6 +96,12 @@ class WindowProgramTest : public ::testing::Test {
   // A flag that cannot be written: a directory stands where it would be.
   void BlockTheFlag() const { std::filesystem::create_directory(folder() / "flag"); }
 
+  // The line that follows the flag's message, whether a box showed it or not.
+  std::string FlagFailure() const {
+    return "zentrova: not even 0 could be written into the flag: cannot open " + (folder() / "flag").string() +
+           ": Is a directory\n";
+  }
+
   TempDir dir_;
 };
 
@@ -147,6 +153,45 @@ TEST_F(WindowProgramTest, MissingWindowProgramIsReported) {
             result.standard_error);
 }
 
+// Asked by hand, the window program answers --help and --version without
+// a display, as zentrova does.
+TEST_F(WindowProgramTest, WindowProgramAnswersHelpWithoutADisplay) {
+  const ScopedEnvironmentVariable display("DISPLAY", nullptr);
+  const ScopedEnvironmentVariable wayland_display("WAYLAND_DISPLAY", nullptr);
+  const ScopedEnvironmentVariable platform_plugin("QT_QPA_PLATFORM", nullptr);
+  const auto help = RunProgram(window_program(), {"--help"});
+  EXPECT_EQ(0, help.exit_code);
+  EXPECT_EQ("", help.standard_error);
+  EXPECT_EQ(0u, help.standard_output.rfind("Usage: zentrova-window\n", 0)) << help.standard_output;
+  const auto version = RunProgram(window_program(), {"--version"});
+  EXPECT_EQ(0, version.exit_code);
+  EXPECT_EQ("zentrova-window " ZENTROVA_VERSION "\n", version.standard_output);
+  const auto other = RunProgram(window_program(), {"--other"});
+  EXPECT_EQ(2, other.exit_code);
+  EXPECT_EQ(0u, other.standard_error.rfind("zentrova-window: ", 0)) << other.standard_error;
+}
+
+// Built without the window, the program says so in its help, and in one
+// line when started without arguments.
+TEST_F(WindowProgramTest, BuildWithoutTheWindowSaysSo) {
+  std::filesystem::remove(program());
+  std::filesystem::remove(window_program());
+  std::filesystem::copy_file(ZENTROVA_WITHOUT_WINDOW_EXE, program());
+  const auto bare = RunProgram(program(), {});
+  EXPECT_EQ(1, bare.exit_code);
+  EXPECT_EQ(
+      "zentrova: this build has no window (configured with -DZENTROVA_WINDOW=OFF); check a table without one: "
+      "zentrova check PATH\n",
+      bare.standard_error);
+  const auto help = RunProgram(program(), {"--help"});
+  EXPECT_EQ(0, help.exit_code);
+  EXPECT_NE(std::string::npos, help.standard_output.find("built without its window")) << help.standard_output;
+  EXPECT_EQ(std::string::npos, help.standard_output.find("replaces itself")) << help.standard_output;
+  // The check itself is the same.
+  EXPECT_EQ(0, RunProgram(program(), {"check", table().string()}).exit_code);
+  EXPECT_EQ("1", ReadFile(folder() / "flag"));
+}
+
 // The flag's message goes to a window program that stands in for the real
 // one: it writes down its arguments and ends with the status asked for.
 TEST_F(WindowProgramTest, FlagMessageGoesThroughTheWindowProgramWhenADisplayIsNamed) {
@@ -162,10 +207,10 @@ TEST_F(WindowProgramTest, FlagMessageGoesThroughTheWindowProgramWhenADisplayIsNa
     std::string standard_error;
   };
   const Case cases[] = {
-      {"X display, the box is shown", ":0", nullptr, "0", box_arguments, ""},
-      {"Wayland display, the box is shown", nullptr, "wayland-0", "0", box_arguments, ""},
-      {"the window program fails", ":0", nullptr, "1", box_arguments, kFlagMessage},
-      {"no display", nullptr, nullptr, "0", "", kFlagMessage},
+      {"X display, the box is shown", ":0", nullptr, "0", box_arguments, FlagFailure()},
+      {"Wayland display, the box is shown", nullptr, "wayland-0", "0", box_arguments, FlagFailure()},
+      {"the window program fails", ":0", nullptr, "1", box_arguments, kFlagMessage + FlagFailure()},
+      {"no display", nullptr, nullptr, "0", "", kFlagMessage + FlagFailure()},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(folder() / "arguments");

@@ -282,8 +282,11 @@ TEST_F(RealFaultsTest, FullFileSystem) {
     Expect(failures, t.OpenDBF(Wide(folder / "t.dbf")), "the table opens");
     Expect(failures, ErrorOf([&] { t.CloseDBF(); }) == "no error", "the header is rewritten in place");
     Expect(failures, ReadFile(folder / "t.dbf") == Today(original_), "only the date changed");
-    Expect(failures, BatchCheck(folder / "zentrova", folder / "t.dbf") == "Err<0>: Ошибка записи флага <0>\n",
-           "the batch check reports the flag it cannot write");
+    Expect(failures,
+           BatchCheck(folder / "zentrova", folder / "t.dbf") ==
+               "Err<0>: Ошибка записи флага <0>\nzentrova: not even 0 could be written into the flag: cannot write " +
+                   (folder / "flag").string() + ": No space left on device\n",
+           "the batch check reports the flag it cannot write, and why");
     return failures;
   });
 }
@@ -484,7 +487,9 @@ TEST_F(RealFaultsTest, NoFreeFileDescriptorIsACheckWithoutAFlag) {
   const auto result =
       RunProgram("/usr/bin/prlimit", {"--nofile=3", (dir_ / "zentrova").string(), "check", table().string()});
   EXPECT_EQ(1, result.exit_code);
-  EXPECT_EQ("Err<0>: Ошибка записи флага <0>\n", result.standard_error);
+  EXPECT_EQ("Err<0>: Ошибка записи флага <0>\nzentrova: not even 0 could be written into the flag: cannot open " +
+                (dir_ / "flag").string() + ": Too many open files\n",
+            result.standard_error);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "flag"));
   EXPECT_EQ(original_, ReadFile(table()));
 }
