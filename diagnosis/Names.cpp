@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "diagnosis/LanguageDrivers.h"
+
 namespace inspect {
 namespace {
 
@@ -21,16 +23,6 @@ constexpr VersionEntry kVersions[] = {
     {0x83, "dBASE III with memo"},
     {0x8B, "dBASE IV with memo"},
     {0xF5, "FoxPro with memo"},
-};
-
-struct CodePageEntry {
-  uint8_t Driver;
-  int CodePage;
-};
-
-constexpr CodePageEntry kCodePages[] = {
-    {0x01, 437}, {0x02, 850}, {0x03, 1252}, {0x26, 866},  {0x57, 1252}, {0x64, 852},
-    {0x65, 866}, {0x66, 865}, {0xC8, 1250}, {0xC9, 1251}, {0xCA, 1254}, {0xCB, 1253},
 };
 
 constexpr std::string_view kKnownTypes = "CNFLDMBGPYTIV@O+0WQ";
@@ -67,9 +59,8 @@ std::string_view VersionName(uint8_t version) {
 }
 
 int CodePage(uint8_t language_driver) {
-  const auto* entry = std::find_if(std::begin(kCodePages), std::end(kCodePages),
-                                   [language_driver](const CodePageEntry& e) { return e.Driver == language_driver; });
-  return entry != std::end(kCodePages) ? entry->CodePage : 0;
+  const LanguageDriver* driver = FindLanguageDriver(language_driver);
+  return driver != nullptr ? driver->CodePage : 0;
 }
 
 bool IsKnownType(uint8_t type) { return type != 0 && kKnownTypes.find(static_cast<char>(type)) != kKnownTypes.npos; }

@@ -15,8 +15,8 @@ namespace inspect {
 // The name of a version byte, or "unknown".
 std::string_view VersionName(uint8_t version);
 
-// The code page of a language driver byte; 0 for 0 ("not declared") and
-// for a byte not in the table.
+// The code page of a language driver byte (see LanguageDrivers.h); 0 for
+// 0 ("not declared") and for a byte no list names.
 int CodePage(uint8_t language_driver);
 
 // True for the column type letters of the known variants of the format.

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "diagnosis/Findings.h"
+#include "diagnosis/LanguageDrivers.h"
 #include "diagnosis/Names.h"
 
 namespace inspect {
@@ -125,13 +126,15 @@ std::string JsonReport(std::string_view path, const TableReport& r) {
   if (!r.Detail.empty()) j["detail"] = r.Detail;
   if (r.HeaderRead) {
     const std::string date = DateText(r);
-    const int code_page = CodePage(r.LanguageDriver);
+    const LanguageDriver* driver = FindLanguageDriver(r.LanguageDriver);
     j["notes"] = Names(TableNotes(r));
     j["length"] = r.FileLength;
     j["version"] = {{"byte", r.Version}, {"name", std::string(VersionName(r.Version))}};
     j["date"] = date.empty() ? json(nullptr) : json(date);
     j["date_bytes"] = {r.Date[0], r.Date[1], r.Date[2]};
-    j["language_driver"] = {{"byte", r.LanguageDriver}, {"code_page", OrNull(code_page, code_page != 0)}};
+    j["language_driver"] = {{"byte", r.LanguageDriver},
+                            {"code_page", driver != nullptr ? json(driver->CodePage) : json(nullptr)},
+                            {"name", driver != nullptr ? json(std::string(driver->Name)) : json(nullptr)}};
     const bool known = r.RecordsKnown();
     json records = {{"header", r.RecordCount},
                     {"file", OrNull(r.RecordsHeld, known)},

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "diagnosis/Findings.h"
+#include "diagnosis/LanguageDrivers.h"
 #include "diagnosis/Names.h"
 #include "platform/Process.h"
 #include "table/Format.h"
@@ -105,8 +106,9 @@ std::string Shown(std::string_view text) {
 
 std::string LanguageText(uint8_t driver) {
   if (driver == 0) return Hex(driver) + " (not declared)";
-  const int code_page = CodePage(driver);
-  return Hex(driver) + (code_page != 0 ? " (code page " + N(code_page) + ")" : " (unknown code page)");
+  const LanguageDriver* known = FindLanguageDriver(driver);
+  if (known == nullptr) return Hex(driver) + " (unknown code page)";
+  return Hex(driver) + " (code page " + N(known->CodePage) + ", " + std::string(known->Name) + ")";
 }
 
 std::string ColumnText(size_t number, const ColumnReport& c) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "diagnosis/Cells.h"
+#include "diagnosis/LanguageDrivers.h"
 #include "diagnosis/Memo.h"
 #include "diagnosis/Names.h"
 #include "diagnosis/Parts.h"
@@ -234,12 +235,13 @@ bool TooManyColumns(const inspect::TableReport& report) {
 }  // namespace
 
 uint8_t DriverOf(int code_page) {
-  if (code_page == 0) return 0;
-  if (inspect::CodePage(dbf::kLanguageDriver) == code_page) return dbf::kLanguageDriver;
-  for (int driver = 1; driver < 256; ++driver) {
-    if (inspect::CodePage(static_cast<uint8_t>(driver)) == code_page) return static_cast<uint8_t>(driver);
+  uint8_t lowest = 0;
+  for (const inspect::LanguageDriver& driver : inspect::LanguageDrivers()) {
+    if (driver.CodePage != code_page) continue;
+    if (driver.FoxPro) return driver.Byte;
+    if (lowest == 0) lowest = driver.Byte;
   }
-  return 0;
+  return lowest;
 }
 
 Plan MakePlan(platform::File& file, const inspect::TableReport& report, const PlanOptions& options) {

@@ -52,9 +52,9 @@ struct Plan {
   bool Writes() const { return Refusals.empty() && !Mends.empty(); }
 };
 
-// The language driver byte that declares code_page, 0 when the inspection
-// knows none. Where several do, the table class's own for 866 and else the
-// lowest.
+// The language driver byte that declares code_page, 0 when no known driver
+// does. Where several do, the one FoxPro marks the code page with (for
+// 866 the table class's own), else the lowest.
 uint8_t DriverOf(int code_page);
 
 // Makes the plan for the table open as file (which must take reads from

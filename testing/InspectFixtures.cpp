@@ -87,6 +87,8 @@ std::vector<InspectCase> InspectCases() {
   Bytes bad_cells_table = BuildTable(bad_cells);
   bad_cells_table.at(29) = '\xC9';  // code page 1251, which leaves 0x98 undefined
 
+  TableLayout undefined_in_1252{{{"NAME", 'C', 3}}, {" A\x81n"}};
+
   TableLayout many_bad{{{"N", 'N', 1}}, {" x", " y", " 1", " z", " w"}};
   TableLayout noted_numbers{{{"N", 'N', 3}}, {" ***", " 42 ", "  42"}};
 
@@ -103,7 +105,7 @@ std::vector<InspectCase> InspectCases() {
        sound,
        R"({"opens": true, "refusal": null, "warnings": [], "notes": [], "length": 116,
            "version": {"byte": 3, "name": "dBASE III without memo"}, "date": "2020-01-02", "date_bytes": [120, 1, 2],
-           "language_driver": {"byte": 101, "code_page": 866},
+           "language_driver": {"byte": 101, "code_page": 866, "name": "Russian MS-DOS"},
            "records": {"header": 2, "file": 2, "stray_bytes": 0, "unknown_because": null, "deleted": 1, "odd_flags": 0,
                        "first_odd_flag": null, "first_end_marker_flag": null, "after_end_marker_flag": null},
            "header_length": {"header": 97, "expected": 97, "terminator_at": 96, "descriptors_end": "terminator"},
@@ -116,7 +118,7 @@ std::vector<InspectCase> InspectCases() {
                        {"name": "AGE", "type": "N", "width": 3, "decimals": 0, "offset": 6, "warnings": [],
                         "cells": {"checked": true, "bad": 0}}]})",
        {"  zentrova: 1", "  length: 116 bytes", "  version: 0x03 (dBASE III without memo)", "  last update: 2020-01-02",
-        "  language driver: 0x65 (code page 866)", "  records: header 2, file 2",
+        "  language driver: 0x65 (code page 866, Russian MS-DOS)", "  records: header 2, file 2",
         "  header length: 97, expected 97, terminator at 96", "  record length: 9, expected 9",
         "  end marker: present at 115", "  deleted records: 1", "  cells: checked", "  columns: 2",
         "    1 NAME C width 5 decimals 0 offset 1", "    2 AGE N width 3 decimals 0 offset 6"},
@@ -306,13 +308,32 @@ std::vector<InspectCase> InspectCases() {
       {"language driver 0xC9",
        InspectCase::kFile,
        With(sound, 29, '\xC9'),
-       R"({"warnings": [], "language_driver": {"byte": 201, "code_page": 1251}})",
-       {"  language driver: 0xC9 (code page 1251)"},
+       R"({"warnings": [], "language_driver": {"byte": 201, "code_page": 1251, "name": "Russian Windows"}})",
+       {"  language driver: 0xC9 (code page 1251, Russian Windows)"},
+       0},
+      {"language driver 0x58, dBASE's: its code page's undefined bytes are bad in text",
+       InspectCase::kFile,
+       With(BuildTable(undefined_in_1252), 29, '\x58'),
+       R"({"warnings": ["cells"], "language_driver": {"byte": 88, "code_page": 1252, "name": "Western European ANSI"},
+           "columns": [{"cells": {"bad": 1, "first_bad": [{"record": 1, "bytes": "A\\x81n"}]}}]})",
+       {"  language driver: 0x58 (code page 1252, Western European ANSI)", "!     bad cells: 1, record 1 \"A\\x81n\""},
+       1},
+      {"language driver 0x1B",
+       InspectCase::kFile,
+       With(sound, 29, '\x1B'),
+       R"json({"warnings": [], "language_driver": {"byte": 27, "code_page": 437, "name": "English OEM (US)"}})json",
+       {"  language driver: 0x1B (code page 437, English OEM (US))"},
+       0},
+      {"language driver 0x13",
+       InspectCase::kFile,
+       With(sound, 29, '\x13'),
+       R"({"warnings": [], "language_driver": {"byte": 19, "code_page": 932, "name": "Japanese Shift-JIS"}})",
+       {"  language driver: 0x13 (code page 932, Japanese Shift-JIS)"},
        0},
       {"an unknown language driver",
        InspectCase::kFile,
        With(sound, 29, '\x99'),
-       R"({"warnings": [], "language_driver": {"byte": 153, "code_page": null}})",
+       R"({"warnings": [], "language_driver": {"byte": 153, "code_page": null, "name": null}})",
        {"  language driver: 0x99 (unknown code page)"},
        0},
       {"version 0x83",
