@@ -1,6 +1,7 @@
 #include "repair/Layout.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "repair/Records.h"
 #include "table/Format.h"
@@ -8,21 +9,15 @@
 namespace repair {
 namespace {
 
-constexpr int kWidthOffset = 16;  // of a column's width within its descriptor
-
-int64_t DescriptorsEnd(int columns) { return dbf::kHeaderSize + int64_t{dbf::kDescriptorSize} * columns; }
-
 bool Fits(platform::File& file, const inspect::TableReport& report, const Layout& layout) {
-  const int64_t length = report.FileLength;
-  if (layout.RecordLength <= 0 || layout.RecordStart < DescriptorsEnd(layout.Columns) || layout.RecordStart > length) {
+  const auto length = static_cast<uint64_t>(report.FileLength);
+  if (layout.RecordLength == 0 || layout.RecordStart < DescriptorAt(layout.Columns) || layout.RecordStart > length) {
     return false;
   }
-  const int64_t held = (length - layout.RecordStart) / layout.RecordLength;
-  const int64_t rest = length - layout.RecordStart - held * layout.RecordLength;
+  const uint64_t held = (length - layout.RecordStart) / layout.RecordLength;
+  const uint64_t rest = length - layout.RecordStart - held * layout.RecordLength;
   if (rest > 1) return false;
-  if (rest == 1 && ReadBytes(file, static_cast<uint64_t>(length - 1), 1) != std::string(1, dbf::kEndMarker)) {
-    return false;
-  }
+  if (rest == 1 && ReadBytes(file, length - 1, 1) != std::string(1, dbf::kEndMarker)) return false;
   return FlagsSound(file, layout.RecordStart, layout.RecordLength, held);
 }
 
@@ -31,23 +26,24 @@ bool Fits(platform::File& file, const inspect::TableReport& report, const Layout
 std::vector<int> ColumnCounts(const std::string& header, const inspect::TableReport& report) {
   // A terminator written anew would leave out Visual FoxPro's block.
   if (report.NoTerminator() && inspect::IsVisualFoxPro(report.Version)) return {};
+  const auto within = [&](int n) { return n <= dbf::kMaxColumns && DescriptorAt(n) <= header.size(); };
   if (!report.NoTerminator()) {
     const auto n = static_cast<int>(report.Columns.size());
-    if (n > dbf::kMaxColumns || DescriptorsEnd(n) > static_cast<int64_t>(header.size())) return {};
+    if (!within(n)) return {};
     return {n};
   }
   std::vector<int> counts;
   const int64_t claimed = report.HeaderLength;
   for (const int64_t extra : {0, 1}) {
     const int64_t blocks = claimed - dbf::kHeaderSize - extra;
-    if (blocks > 0 && blocks % dbf::kDescriptorSize == 0)
+    if (blocks > 0 && blocks % dbf::kDescriptorSize == 0) {
       counts.push_back(static_cast<int>(blocks / dbf::kDescriptorSize));
+    }
   }
-  for (int n = 1; n <= dbf::kMaxColumns && DescriptorsEnd(n) <= static_cast<int64_t>(header.size()); ++n) {
-    if (DescriptorRecordLength(header, n) == report.RecordLength) counts.push_back(n);
+  for (int n = 1; within(n); ++n) {
+    if (std::cmp_equal(DescriptorRecordLength(header, n), report.RecordLength)) counts.push_back(n);
   }
-  std::erase_if(counts,
-                [&](int n) { return n > dbf::kMaxColumns || DescriptorsEnd(n) > static_cast<int64_t>(header.size()); });
+  std::erase_if(counts, [&](int n) { return !within(n); });
   std::sort(counts.begin(), counts.end());
   counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
   return counts;
@@ -55,11 +51,10 @@ std::vector<int> ColumnCounts(const std::string& header, const inspect::TableRep
 
 }  // namespace
 
-int64_t DescriptorRecordLength(const std::string& header, int columns) {
-  int64_t length = 1;
-  for (int c = 0; c < columns; ++c) {
-    length += static_cast<uint8_t>(header[static_cast<size_t>(DescriptorsEnd(c) + kWidthOffset)]);
-  }
+uint64_t DescriptorRecordLength(const std::string& header, int columns) {
+  uint64_t length = 1;
+  for (int c = 0; c < columns; ++c)
+    length += static_cast<uint8_t>(header[static_cast<size_t>(DescriptorAt(c) + dbf::kWidthOffset)]);
   return length;
 }
 
@@ -71,18 +66,28 @@ LayoutChoice ChooseLayout(platform::File& file, const std::string& header, const
   if (!report.NoTerminator() && !report.HeaderLengthMismatch() && !report.RecordLengthMismatch() &&
       report.Columns.size() <= dbf::kMaxColumns && report.HeaderLength <= report.FileLength) {
     choice.Found = true;
-    choice.Chosen = {static_cast<int>(report.Columns.size()), report.HeaderLength, report.RecordLength};
+    choice.Chosen = {static_cast<int>(report.Columns.size()), static_cast<uint64_t>(report.HeaderLength),
+                     static_cast<uint64_t>(report.RecordLength)};
     return choice;
   }
+  // The header's lengths as readings; a negative one gives none.
+  std::vector<uint64_t> claimed_starts;
+  std::vector<uint64_t> claimed_lengths;
+  if (report.HeaderLength >= 0) claimed_starts.push_back(static_cast<uint64_t>(report.HeaderLength));
+  if (report.RecordLength >= 0) claimed_lengths.push_back(static_cast<uint64_t>(report.RecordLength));
   std::vector<Layout> own;  // the descriptors' readings
   for (const int n : ColumnCounts(header, report)) {
     // With the terminator, where the inspection expects the records (after
     // Visual FoxPro's block too); without one, right after the descriptors.
-    const int64_t start = report.NoTerminator() ? DescriptorsEnd(n) : report.ExpectedHeaderLength;
-    const int64_t record_length = DescriptorRecordLength(header, n);
+    const uint64_t start = report.NoTerminator() ? DescriptorAt(n) : static_cast<uint64_t>(report.ExpectedHeaderLength);
+    const uint64_t record_length = DescriptorRecordLength(header, n);
     own.push_back({n, start, record_length});
-    for (const int64_t s : {start, int64_t{report.HeaderLength}}) {
-      for (const int64_t r : {record_length, int64_t{report.RecordLength}}) {
+    std::vector<uint64_t> starts = {start};
+    starts.insert(starts.end(), claimed_starts.begin(), claimed_starts.end());
+    std::vector<uint64_t> lengths = {record_length};
+    lengths.insert(lengths.end(), claimed_lengths.begin(), claimed_lengths.end());
+    for (const uint64_t s : starts) {
+      for (const uint64_t r : lengths) {
         const Layout layout{n, s, r};
         if (std::find(choice.Fits.begin(), choice.Fits.end(), layout) == choice.Fits.end() &&
             Fits(file, report, layout)) {
@@ -97,9 +102,9 @@ LayoutChoice ChooseLayout(platform::File& file, const std::string& header, const
     choice.Fits.clear();
     return choice;
   }
-  choice.Reason = choice.Fits.empty()      ? "no reading of the header and the descriptors fits the file"
-                  : choice.Fits.size() > 1 ? "more than one reading of the header and the descriptors fits the file"
-                                           : "the records fit the header's lengths, which the descriptors do not give";
+  choice.Reason = choice.Fits.empty()      ? Item::kNoReadingFits
+                  : choice.Fits.size() > 1 ? Item::kReadingsFit
+                                           : Item::kHeaderReadingOnly;
   return choice;
 }
 

@@ -11,6 +11,8 @@
 
 #include "diagnosis/Inspect.h"
 #include "platform/Env.h"
+#include "repair/Items.h"
+#include "table/Format.h"
 
 namespace repair {
 
@@ -18,8 +20,8 @@ namespace repair {
 // and the records of RecordLength bytes start at RecordStart.
 struct Layout {
   int Columns = 0;
-  int64_t RecordStart = 0;
-  int64_t RecordLength = 0;
+  uint64_t RecordStart = 0;
+  uint64_t RecordLength = 0;
   friend bool operator==(const Layout&, const Layout&) = default;
 };
 
@@ -27,9 +29,9 @@ struct LayoutChoice {
   bool Found = false;  // Chosen is the layout of the mended table
   Layout Chosen;
   // Otherwise: the readings that fit (none, several, or one that only the
-  // header's claims give), and why none is taken.
+  // header's claims give), and the refusal that says why none is taken.
   std::vector<Layout> Fits;
-  std::string Reason;
+  Item Reason = Item::kNoReadingFits;
 };
 
 // The layout of the table that report describes, header holding the
@@ -47,7 +49,13 @@ LayoutChoice ChooseLayout(platform::File& file, const std::string& header, const
 
 // The descriptors' record length: 1 for the flag and the widths of the
 // first columns descriptors in header.
-int64_t DescriptorRecordLength(const std::string& header, int columns);
+uint64_t DescriptorRecordLength(const std::string& header, int columns);
+
+// Where the descriptor of column (from 0) starts, and so where the
+// descriptors of that many columns end.
+constexpr uint64_t DescriptorAt(int column) {
+  return dbf::kHeaderSize + uint64_t{dbf::kDescriptorSize} * static_cast<uint64_t>(column);
+}
 
 }  // namespace repair
 

@@ -6,11 +6,13 @@
 #define ZENTROVA_REPAIR_PLAN_H_
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "diagnosis/Inspect.h"
 #include "platform/Env.h"
+#include "repair/Items.h"
 #include "repair/MendedTable.h"
 
 namespace repair {
@@ -50,6 +52,14 @@ struct Plan {
   MendedTable Table;  // the mended table; meaningful when Writes()
 
   bool Writes() const { return Refusals.empty() && !Mends.empty(); }
+
+  // Notes the mend item at offset, old bytes becoming replacement, its
+  // sentence filled with values.
+  void AddMend(Item item, uint64_t offset, std::string old, std::string replacement,
+               std::initializer_list<std::string> values = {});
+  // Notes the refusal or the problem left item, by its kind, its sentence
+  // filled with values.
+  void AddProblem(Item item, std::initializer_list<std::string> values = {});
 };
 
 // The language driver byte that declares code_page, 0 when no known driver

@@ -9,7 +9,7 @@
 namespace repair {
 namespace {
 
-constexpr int64_t kChunk = int64_t{1} << 20;
+constexpr uint64_t kChunk = uint64_t{1} << 20;
 
 }  // namespace
 
@@ -25,18 +25,17 @@ std::string ReadBytes(platform::File& file, uint64_t offset, uint64_t count) {
   return bytes;
 }
 
-void ForEachRecords(platform::File& file, int64_t start, int64_t record_length, int64_t count,
-                    const std::function<void(const uint8_t*, int64_t, int64_t)>& visit) {
-  const int64_t per_piece = std::max<int64_t>(1, kChunk / record_length);
+void ForEachRecords(platform::File& file, uint64_t start, uint64_t record_length, uint64_t count,
+                    const std::function<void(const uint8_t*, uint64_t, uint64_t)>& visit) {
+  const uint64_t per_piece = std::max<uint64_t>(1, kChunk / record_length);
   std::vector<char> buffer;
-  for (int64_t first = 0; first < count; first += per_piece) {
-    const int64_t n = std::min(per_piece, count - first);
+  for (uint64_t first = 0; first < count; first += per_piece) {
+    const uint64_t n = std::min(per_piece, count - first);
     const auto size = static_cast<size_t>(n * record_length);
     buffer.resize(size);
     size_t got = 0;
     while (got < size) {
-      const size_t read =
-          file.ReadAt(static_cast<uint64_t>(start + first * record_length) + got, buffer.data() + got, size - got);
+      const size_t read = file.ReadAt(start + first * record_length + got, buffer.data() + got, size - got);
       if (read == 0) throw std::runtime_error("the table ends before its records");
       got += read;
     }
@@ -44,11 +43,11 @@ void ForEachRecords(platform::File& file, int64_t start, int64_t record_length, 
   }
 }
 
-bool FlagsSound(platform::File& file, int64_t start, int64_t record_length, int64_t count) {
+bool FlagsSound(platform::File& file, uint64_t start, uint64_t record_length, uint64_t count) {
   bool sound = true;
-  ForEachRecords(file, start, record_length, count, [&](const uint8_t* records, int64_t n, int64_t) {
-    for (int64_t r = 0; r < n && sound; ++r) {
-      const uint8_t flag = records[r * record_length];
+  ForEachRecords(file, start, record_length, count, [&](const uint8_t* records, uint64_t n, uint64_t) {
+    for (uint64_t r = 0; r < n && sound; ++r) {
+      const uint8_t flag = records[static_cast<size_t>(r * record_length)];
       sound = flag == dbf::kLiveFlag || flag == dbf::kDeletedFlag;
     }
   });

@@ -17,15 +17,15 @@ namespace repair {
 std::string ReadBytes(platform::File& file, uint64_t offset, uint64_t count);
 
 // Calls visit(records, count, first) for count whole records of
-// record_length bytes at a time, first the number of the first from 0,
-// over the count records from start. Throws std::system_error when the
-// file cannot be read, std::runtime_error when it ends before them.
-void ForEachRecords(platform::File& file, int64_t start, int64_t record_length, int64_t count,
-                    const std::function<void(const uint8_t*, int64_t, int64_t)>& visit);
+// record_length bytes (at least 1) at a time, first the number of the first
+// from 0, over the count records from start. Throws std::system_error when
+// the file cannot be read, std::runtime_error when it ends before them.
+void ForEachRecords(platform::File& file, uint64_t start, uint64_t record_length, uint64_t count,
+                    const std::function<void(const uint8_t*, uint64_t, uint64_t)>& visit);
 
 // True when every one of the count records from start has the flag ' ' or
 // '*'.
-bool FlagsSound(platform::File& file, int64_t start, int64_t record_length, int64_t count);
+bool FlagsSound(platform::File& file, uint64_t start, uint64_t record_length, uint64_t count);
 
 }  // namespace repair
 

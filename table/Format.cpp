@@ -40,12 +40,12 @@ ColumnScan ScanColumns(const uint8_t* area, int64_t file_length, int limit) {
 void EncodeHeader(const DbfHeader& header, uint8_t* out) {
   out[0] = header.Version;
   std::copy(header.UpdateDate.begin(), header.UpdateDate.end(), out + 1);
-  EncodeFixed32(out + 4, header.RecordCount);
-  EncodeFixed16(out + 8, header.HeaderLength);
-  EncodeFixed16(out + 10, header.RecordLength);
+  EncodeFixed32(out + kRecordCountOffset, header.RecordCount);
+  EncodeFixed16(out + kHeaderLengthOffset, header.HeaderLength);
+  EncodeFixed16(out + kRecordLengthOffset, header.RecordLength);
   std::copy(header.Reserved12.begin(), header.Reserved12.end(), out + 12);
   out[28] = header.Reserved28;
-  out[29] = header.LanguageDriver;
+  out[kLanguageDriverOffset] = header.LanguageDriver;
   std::copy(header.Reserved30.begin(), header.Reserved30.end(), out + 30);
 }
 
@@ -53,21 +53,21 @@ DbfHeader DecodeHeader(const uint8_t* in) {
   DbfHeader header;
   header.Version = in[0];
   std::copy(in + 1, in + 4, header.UpdateDate.begin());
-  header.RecordCount = DecodeFixed32(in + 4);
-  header.HeaderLength = DecodeFixed16(in + 8);
-  header.RecordLength = DecodeFixed16(in + 10);
+  header.RecordCount = DecodeFixed32(in + kRecordCountOffset);
+  header.HeaderLength = DecodeFixed16(in + kHeaderLengthOffset);
+  header.RecordLength = DecodeFixed16(in + kRecordLengthOffset);
   std::copy(in + 12, in + 28, header.Reserved12.begin());
   header.Reserved28 = in[28];
-  header.LanguageDriver = in[29];
+  header.LanguageDriver = in[kLanguageDriverOffset];
   std::copy(in + 30, in + 32, header.Reserved30.begin());
   return header;
 }
 
 void EncodeColumn(const DbfColumn& column, uint8_t* out) {
   std::copy(column.Name.begin(), column.Name.end(), out);
-  out[11] = column.FieldType;
+  out[kTypeOffset] = column.FieldType;
   EncodeFixed32(out + 12, column.Displacement);
-  out[16] = column.Length;
+  out[kWidthOffset] = column.Length;
   out[17] = column.DecimalCount;
   std::copy(column.Reserved18.begin(), column.Reserved18.end(), out + 18);
 }
@@ -75,9 +75,9 @@ void EncodeColumn(const DbfColumn& column, uint8_t* out) {
 DbfColumn DecodeColumn(const uint8_t* in) {
   DbfColumn column;
   std::copy(in, in + 11, column.Name.begin());
-  column.FieldType = in[11];
+  column.FieldType = in[kTypeOffset];
   column.Displacement = DecodeFixed32(in + 12);
-  column.Length = in[16];
+  column.Length = in[kWidthOffset];
   column.DecimalCount = in[17];
   std::copy(in + 18, in + 32, column.Reserved18.begin());
   return column;

@@ -24,6 +24,11 @@ constexpr uint8_t kVersion = 3;            // version byte of created tables
 constexpr uint8_t kLanguageDriver = 0x65;  // language driver of code page 866
 constexpr uint8_t kCharacterType = 'C';    // the one column type that changes behaviour
 constexpr int kRecordCountOffset = 4;      // offset of the header's record count
+constexpr int kHeaderLengthOffset = 8;     // offset of the header's header length
+constexpr int kRecordLengthOffset = 10;    // offset of the header's record length
+constexpr int kLanguageDriverOffset = 29;  // offset of the header's language driver
+constexpr int kTypeOffset = 11;            // offset of a column's type within its descriptor
+constexpr int kWidthOffset = 16;           // offset of a column's width within its descriptor
 
 // The three UpdateDate bytes of a calendar date: 100 + the year's last two
 // digits, the month, the day.

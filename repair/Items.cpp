@@ -1,0 +1,85 @@
+#include "repair/Items.h"
+
+#include <cstddef>
+#include <iterator>
+
+namespace repair {
+namespace {
+
+struct ItemEntry {
+  Item Id;
+  ItemKind Kind;
+  std::string_view Name;
+  std::string_view Sentence;
+};
+
+constexpr ItemEntry kItems[] = {
+    {Item::kRecordCount, ItemKind::kMend, "record-count", "the header counts {} records, the file holds {} whole ones"},
+    {Item::kStrayBytes, ItemKind::kMend, "stray-bytes",
+     "{} bytes after the last whole record go to the side file, one end marker in their place"},
+    {Item::kEndMarkerMissing, ItemKind::kMend, "end-marker-missing", "an end marker after the records"},
+    {Item::kHeaderLength, ItemKind::kMend, "header-length", "the records start at {}"},
+    {Item::kRecordLength, ItemKind::kMend, "record-length", "the columns take {} bytes with the flag"},
+    {Item::kNoTerminator, ItemKind::kMend, "no-terminator",
+     "the terminator after the descriptors; the records move from {} to {}"},
+    {Item::kBytesAfterName, ItemKind::kMend, "bytes-after-name",
+     "column {}: the bytes after the name's end become zero"},
+    {Item::kLanguageDriver, ItemKind::kMend, "language-driver", "the language driver of code page {}"},
+    {Item::kOddFlags, ItemKind::kMend, "odd-flags", "{} records flagged neither ' ' nor '*' become {}"},
+
+    {Item::kShort, ItemKind::kRefusal, "short", "shorter than 32 bytes: there is no header to mend"},
+    {Item::kTooManyColumns, ItemKind::kRefusal, "too-many-columns",
+     "more than 255 columns, the most the checker takes"},
+    {Item::kNoReadingFits, ItemKind::kRefusal, "layout", "no reading of the header and the descriptors fits the file"},
+    {Item::kReadingsFit, ItemKind::kRefusal, "layout",
+     "more than one reading of the header and the descriptors fits the file: {}"},
+    {Item::kHeaderReadingOnly, ItemKind::kRefusal, "layout",
+     "the records fit the header's lengths, which the descriptors do not give: {}"},
+    {Item::kRecordsTooLong, ItemKind::kRefusal, "record-length", "records longer than the header can say"},
+    {Item::kTooManyRecords, ItemKind::kRefusal, "record-count", "more whole records than the header can count"},
+    {Item::kOddFlagsUnsaid, ItemKind::kRefusal, "odd-flags",
+     "{} records flagged neither ' ' nor '*', the first at {}: --odd-flags=live or --odd-flags=deleted says what they "
+     "are"},
+    {Item::kBadCells, ItemKind::kRefusal, "cells",
+     "{} cells that do not fit their column's type, the first in column {}, record {}"},
+    {Item::kMemoMissing, ItemKind::kRefusal, "memo-missing",
+     "the table has memo columns, and no memo file is beside it"},
+    {Item::kMemoUnreadable, ItemKind::kRefusal, "memo-unreadable", "the memo file cannot be read: {}"},
+
+    {Item::kReadOnly, ItemKind::kLeft, "read-only", "the file cannot be opened for writing, and the checker needs to"},
+    {Item::kDateInvalid, ItemKind::kLeft, "date-invalid", "the last update is no real date; a check writes today's"},
+    {Item::kUnknownType, ItemKind::kLeft, "unknown-type", "column {}: a type the format does not know"},
+    {Item::kZeroWidth, ItemKind::kLeft, "zero-width", "column {}: a width of 0"},
+    {Item::kDuplicateName, ItemKind::kLeft, "duplicate-name", "column {}: the name of an earlier column"},
+    {Item::kMemoBlocks, ItemKind::kLeft, "memo-blocks", "column {}: {} cells whose block lies outside the memo file"},
+};
+
+constexpr bool InOrder() {
+  for (size_t i = 0; i < std::size(kItems); ++i) {
+    if (static_cast<size_t>(kItems[i].Id) != i) return false;
+  }
+  return true;
+}
+static_assert(InOrder(), "an item's entry is at the item's place");
+
+const ItemEntry& EntryOf(Item item) { return kItems[static_cast<size_t>(item)]; }
+
+}  // namespace
+
+ItemKind KindOf(Item item) { return EntryOf(item).Kind; }
+
+std::string_view NameOf(Item item) { return EntryOf(item).Name; }
+
+std::string SentenceOf(Item item, std::initializer_list<std::string> values) {
+  const std::string_view sentence = EntryOf(item).Sentence;
+  std::string text;
+  const auto* value = values.begin();
+  size_t from = 0;
+  for (size_t at = sentence.find("{}"); at != sentence.npos && value != values.end(); at = sentence.find("{}", from)) {
+    text.append(sentence, from, at - from).append(*value++);
+    from = at + 2;
+  }
+  return text.append(sentence, from);
+}
+
+}  // namespace repair
