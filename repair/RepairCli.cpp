@@ -12,6 +12,7 @@
 #include "platform/StandardOutput.h"
 #include "repair/OutcomeReport.h"
 #include "repair/RepairTable.h"
+#include "repair/Writer.h"
 
 namespace repair {
 namespace {
@@ -48,7 +49,11 @@ int RunRepair(const std::vector<std::string>& args) {
   app.add_flag("--force", options.Force, "With --output: replace a normal file of that name")->needs(output_option);
   app.add_option("--backup", backup, "With --in-place: the backup's suffix (default .bak)")
       ->needs(in_place_flag)
-      ->check(not_empty);
+      ->check([](const std::string& value) {
+        return GoodSuffix(platform::FileName(PathOf(value)))
+                   ? std::string()
+                   : "must not be empty, hold a separator or be the side file's .cut";
+      });
   app.add_flag("--end-marker", options.Plan.EndMarker, "Give a table without an end marker one");
   app.add_option("--code-page", options.Plan.CodePage, "Declare this code page in the language driver byte")
       ->check([](const std::string& value) {

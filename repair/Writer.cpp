@@ -151,11 +151,6 @@ std::vector<Piece> CutPieces(const MendedTable& mended) {
   return pieces;
 }
 
-bool GoodSuffix(const std::wstring& suffix) {
-  return !suffix.empty() && suffix.find_first_of(std::wstring(L"/\\\0", 3)) == std::wstring::npos &&
-         suffix != kCutSuffix;
-}
-
 WriteResult Refuse(WriteResult result, WriteRefusal refusal) {
   result.Refused = refusal;
   return result;
@@ -198,6 +193,11 @@ Written Stage(platform::FileSystem& fs, const std::wstring& name, bool replace, 
 
 }  // namespace
 
+bool GoodSuffix(const std::wstring& suffix) {
+  return !suffix.empty() && suffix.find_first_of(std::wstring(L"/\\\0", 3)) == std::wstring::npos &&
+         suffix != kCutSuffix;
+}
+
 const char* RefusalText(WriteRefusal refusal) {
   switch (refusal) {
     case WriteRefusal::kNone:
@@ -222,7 +222,7 @@ const char* RefusalText(WriteRefusal refusal) {
     case WriteRefusal::kBackupTaken:
       return "the backup's name is taken";
     case WriteRefusal::kOutputExists:
-      return "the output exists";
+      return "the output exists: add --force to replace it";
     case WriteRefusal::kOutputIsLink:
       return "the output is a symbolic link, which is never written through";
     case WriteRefusal::kOutputNotAFile:

@@ -41,6 +41,10 @@ enum class WriteRefusal {
   kCutTaken,        // something already has the side file's name (a file replaceable only with force)
 };
 
+// True when suffix can name a backup beside its table: not empty, without
+// a separator or a zero character, and not kCutSuffix.
+bool GoodSuffix(const std::wstring& suffix);
+
 // The refusal in a few words for people, e.g. "the backup's name is taken".
 const char* RefusalText(WriteRefusal refusal);
 

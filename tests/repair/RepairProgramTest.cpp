@@ -90,6 +90,8 @@ TEST_F(RepairProgramTest, StatusBitsAddUpOverTheTables) {
       {"usage: --force without an output", {"--force", cut()}, 16},
       {"usage: a backup suffix without --in-place", {"--backup", ".old", cut()}, 16},
       {"usage: an empty backup suffix", {"--in-place", "--backup", "", cut()}, 16},
+      {"usage: the side file's suffix as the backup's", {"--in-place", "--backup", ".cut", cut()}, 16},
+      {"usage: a backup suffix with a separator", {"--in-place", "--backup", "/x", cut()}, 16},
       {"usage: an empty output", {"--output", "", cut()}, 16},
   };
   for (const Run& run : runs) {
@@ -152,7 +154,10 @@ TEST_F(RepairProgramTest, JsonLinesOfEachTable) {
 TEST_F(RepairProgramTest, AnOutputThatExistsIsReplacedOnlyWhenForced) {
   const std::string output = (dir_ / "new.dbf").string();
   WriteFile(output, "old");
-  EXPECT_EQ(8, Repair({"--output", output, cut()}).exit_code);
+  const ProgramResult refused = Repair({"--output", output, cut()});
+  EXPECT_EQ(8, refused.exit_code);
+  EXPECT_NE(std::string::npos, refused.standard_output.find("the output exists: add --force to replace it"))
+      << refused.standard_output;
   EXPECT_EQ("old", ReadFile(output));
   EXPECT_EQ(1, Repair({"--force", "--output", output, cut()}).exit_code);
   EXPECT_EQ(BuildTable({{{"NAME", 'C', 10}}, {" Ann       "}}), ReadFile(output));
