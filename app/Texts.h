@@ -52,6 +52,13 @@ inline constexpr wchar_t kFlagFileName[] = L"flag";
 // program for one message box, followed by its title and text.
 inline constexpr char kCriticalMessageArgument[] = "--critical-message";
 
+// What the window program says on standard error when no display can be
+// reached, and the status it then exits with.
+inline constexpr char kNoDisplayMessage[] =
+    "zentrova: no display to show the window on (DISPLAY/WAYLAND_DISPLAY unset or unreachable); run it under "
+    "xvfb-run, or check a table without a window: zentrova check PATH";
+inline constexpr int kNoDisplayStatus = 2;
+
 }  // namespace texts
 
 #endif  // ZENTROVA_APP_TEXTS_H_

@@ -3,6 +3,8 @@
 # its source. help2man runs the program, so the pages come with native
 # builds only.
 find_program(ZENTROVA_HELP2MAN help2man REQUIRED)
+# help2man makes no folder; not every generator makes an output's.
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man)
 
 # zentrova_man_page(target include): makes <target>.1 with every build of
 # the program target, installs it under share/man/man1/ (component

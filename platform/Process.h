@@ -43,7 +43,24 @@ std::wstring FileName(const std::filesystem::path& path);
 // The bytes Linux takes for a name or a text handed to another program:
 // its UTF-8, where a name FileName decoded gets its own bytes back.
 std::string SystemBytes(std::wstring_view text);
+
+// Replaces the process by the program at path (bytes as SystemBytes gives
+// them), started without arguments in the same environment. Returns only
+// when it cannot, with the reason.
+std::error_code ReplaceProcess(const std::string& path);
+
+// Runs the program at path with arguments (each whole, bytes as
+// SystemBytes gives them) in the same environment and waits for it to
+// end. True when it started and ended with exit status 0.
+bool RunProgram(const std::string& path, const std::vector<std::string>& arguments);
 #endif
+
+// True when standard error is a terminal (a console on Windows).
+bool StandardErrorIsTerminal();
+
+// Makes the C library's standard output pass its bytes on as they are
+// (Windows would turn each "\n" into "\r\n"); nothing to do on Linux.
+void KeepStandardOutputBytes();
 
 // Gives the calling thread a table of open files of its own where the
 // system keeps one per process (Linux), so that its opens and closes wait

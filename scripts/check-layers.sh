@@ -17,6 +17,11 @@
 # the public header, and headers generated into the build (Version.h) may
 # be included by name anywhere.
 #
+# The system headers of one platform (POSIX's, Linux's, Windows') are
+# included only in platform/, and in what tests (testing/, tests/, fuzz/,
+# bench/, *Test.cpp). The Win32 window's own toolkit (<commctrl.h>,
+# <commdlg.h>) is the front's, as Qt is the Linux window's.
+#
 # Prints each wrong-way include and fails when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,6 +44,11 @@ allowed() {  # allowed FILE INCLUDE
   esac
 }
 
+# The headers of one platform's system, as <name>: the C library's and the
+# C++ library's are everyone's.
+platform_header() {
+  [[ "$1" =~ ^(unistd|fcntl|dirent|sched|spawn|poll|netdb|pwd|grp|termios|dlfcn|pthread|io|direct|windows|winbase|winnt|shlwapi|shellapi|objbase|shlobj|process|fileapi|sys/.*|linux/.*|netinet/.*|arpa/.*)\.h$ ]]
+}
 
 status=0
 while IFS=: read -r file line text; do
@@ -50,4 +60,18 @@ while IFS=: read -r file line text; do
 done < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h' '*.c' |
   xargs grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' /dev/null)
 
+while IFS=: read -r file line text; do
+  include=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+<([^>]+)>.*/\1/' <<<"$text")
+  if [ "${file%%/*}" = diagnosis ] && [[ "$include" == CLI/* ]]; then
+    echo "$file:$line: the diagnosis takes no command line: <$include>" >&2
+    status=1
+  fi
+  case "${file%%/*}" in platform | testing | tests | fuzz | bench) continue ;; esac
+  case "$file" in *Test.cpp) continue ;; esac
+  if platform_header "$include"; then
+    echo "$file:$line: a system header of one platform outside platform/: <$include>" >&2
+    status=1
+  fi
+done < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h' '*.c' |
+  xargs grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+<' /dev/null)
 exit $status

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# install-deps.sh [run|test] [--print]: installs from Debian's packages
-# what the project needs, or with --print only names the group's packages,
-# one a line. Safe to run again.
+# install-deps.sh [run|test] [--print | --log FILE]: installs from Debian's
+# packages what the project needs, or with --print only names the group's
+# packages, one a line. With --log it says in one line how many packages
+# it installs and keeps the package manager's own output in FILE, shown
+# only when the installation fails. Safe to run again.
 #   run   building and running the program
 #   test  everything: the run group and what the tests, the fuzzing, the
 #         benchmarks, the Windows build and the packages need (the default)
@@ -9,6 +11,11 @@ set -euo pipefail
 
 group=${1:-test}
 print=${2:-}
+log=/dev/stdout
+if [ "$print" = --log ]; then
+  [ $# -eq 3 ] || { echo "usage: $0 [run|test] [--print | --log FILE]" >&2; exit 2; }
+  log=$3
+fi
 
 run_packages=(
   build-essential cmake ninja-build pkg-config
@@ -40,7 +47,7 @@ case $group in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
   *)
-    echo "usage: $0 [run|test] [--print]" >&2
+    echo "usage: $0 [run|test] [--print | --log FILE]" >&2
     exit 2
     ;;
 esac
@@ -54,9 +61,22 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 # wine32 comes from the 32-bit architecture.
+# install COMMAND...: runs a command of the package manager, its output
+# going to the log; where that is a file, it is shown when the command fails.
+install() {
+  if [ "$log" = /dev/stdout ]; then
+    "$@"
+  elif ! "$@" >>"$log" 2>&1; then
+    cat "$log" >&2
+    echo "install-deps.sh: $* failed; its output is above and in $log" >&2
+    exit 1
+  fi
+}
+[ "$log" = /dev/stdout ] || : >"$log"
+
 if [ "$group" = test ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $SUDO dpkg --add-architecture i386
-  $SUDO apt-get update -qq
+  install $SUDO dpkg --add-architecture i386
+  install $SUDO apt-get update -qq
 fi
 
 missing=()
@@ -64,6 +84,11 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if [ "$log" = /dev/stdout ]; then
+    echo "installing ${#missing[@]} packages from Debian and what they need"
+  else
+    echo "installing ${#missing[@]} packages from Debian and what they need (the package manager's output: $log)"
+  fi
+  install $SUDO apt-get update -qq
+  install $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

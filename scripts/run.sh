@@ -8,7 +8,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh run
-cmake --preset release -DZENTROVA_TESTS=OFF -DZENTROVA_BENCHMARKS=OFF >/dev/null
-cmake --build --preset release -j "$(nproc)" >/dev/null
+# Each step says what it does in a line; the package manager's and the
+# build's own output go to logs, shown only when a step fails.
+mkdir -p build
+echo "zentrova: setting up"
+scripts/install-deps.sh run --log build/run-setup.log
+echo "zentrova: building build/release (its output: build/run-build.log)"
+if ! { cmake --preset release -DZENTROVA_TESTS=OFF -DZENTROVA_BENCHMARKS=OFF &&
+  cmake --build --preset release -j "$(nproc)"; } >build/run-build.log 2>&1; then
+  tail -n 60 build/run-build.log >&2
+  echo "zentrova: the build failed; its whole output is in build/run-build.log" >&2
+  exit 1
+fi
+echo "zentrova: running"
 exec scripts/run-built.sh build/release "$@"

@@ -13,6 +13,9 @@
 #             source of the release build, through its
 #             compile_commands.json
 #   unit      the release build and its tests, then the benchmarks, briefly
+#   newcomer  the build a newcomer makes, with CMake's defaults (Unix
+#             Makefiles, no build type) and its tests, and the consumer
+#             project with both generators (newcomer-check.sh)
 #   sanitize  the build under AddressSanitizer and UndefinedBehaviorSanitizer
 #             and its tests
 #   fuzz      each fuzz target for a minute, then its replay on real files
@@ -24,7 +27,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_stages=(deps lint unit sanitize fuzz win32 packages)
+all_stages=(deps lint unit newcomer sanitize fuzz win32 packages)
 
 usage() {
   echo "usage: $0 [STAGE...]   (stages: ${all_stages[*]}; all by default)" >&2
@@ -86,6 +89,10 @@ stage_unit() {
   build/release/bench/write_bench --benchmark_min_time=0.01 --benchmark_filter='-MB:400'
   bench/inspect_cost.sh 200 build/release/inspect/zentrova-inspect
   bench/repair_cost.sh 1 build/release/repair/zentrova-repair
+}
+
+stage_newcomer() {
+  scripts/newcomer-check.sh build/newcomer
 }
 
 stage_sanitize() {

@@ -1,10 +1,5 @@
 #include "app/posix/WindowProgram.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +8,6 @@
 
 #include "app/Texts.h"
 #include "platform/Process.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,17 +29,8 @@ bool ShowInWindowProgram(const std::wstring& title, const std::wstring& text) {
   } catch (const std::exception&) {
     return false;
   }
-  std::string argument = texts::kCriticalMessageArgument;
-  std::string title_bytes = platform::SystemBytes(title);
-  std::string text_bytes = platform::SystemBytes(text);
-  char* argv[] = {path.data(), argument.data(), title_bytes.data(), text_bytes.data(), nullptr};
-  pid_t child = 0;
-  if (::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return platform::RunProgram(
+      path, {texts::kCriticalMessageArgument, platform::SystemBytes(title), platform::SystemBytes(text)});
 }
 
 }  // namespace
@@ -61,10 +45,9 @@ void ReplaceWithWindowProgram() {
     std::exit(1);
   }
   try {
-    std::string path = WindowProgramPath();
-    char* argv[] = {path.data(), nullptr};
-    ::execv(path.c_str(), argv);
-    line = "zentrova: cannot start the window program " + path + ": " + std::strerror(errno) + "\n";
+    const std::string path = WindowProgramPath();
+    const std::error_code error = platform::ReplaceProcess(path);
+    line = "zentrova: cannot start the window program " + path + ": " + error.message() + "\n";
   } catch (const std::exception& error) {
     line = std::string("zentrova: cannot start the window program: cannot find the program's own folder: ") +
            error.what() + "\n";

@@ -17,7 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/qt/DisplayCheck.h"
+#include "app/Texts.h"
+#include "platform/Display.h"
 #include "testing/RunProgram.h"
 #include "testing/ScopedEnvironmentVariable.h"
 #include "testing/TestSupport.h"
@@ -108,7 +109,7 @@ TEST(DisplayCheckTest, ReachableOnlyWhenSomethingAcceptsOrThePlatformIsGiven) {
 
   struct Case {
     const char* name;
-    DisplayEnvironment environment;
+    platform::DisplayEnvironment environment;
     bool reachable;
   };
   const Case cases[] = {
@@ -135,7 +136,7 @@ TEST(DisplayCheckTest, ReachableOnlyWhenSomethingAcceptsOrThePlatformIsGiven) {
       {"a display number that is not one", {.x_display = ":x"}, false},
       {"an empty display number", {.x_display = ":"}, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(DisplayReachable(c.environment), c.reachable) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(platform::DisplayReachable(c.environment), c.reachable) << c.name;
 }
 
 #ifdef ZENTROVA_WINDOW_EXE
@@ -151,7 +152,7 @@ TEST(NoDisplayTest, WindowModeSaysSoAndHowToGoOn) {
   std::vector<Listener> listeners;
   const std::string silent_display = ":" + std::to_string(SilentX(99, listeners));
   const std::string runtime = dir.path().string();
-  const std::string line = std::string(kNoDisplayMessage) + "\n";
+  const std::string line = std::string(texts::kNoDisplayMessage) + "\n";
 
   struct Case {
     const char* name;
@@ -180,7 +181,7 @@ TEST(NoDisplayTest, WindowModeSaysSoAndHowToGoOn) {
     const ScopedEnvironmentVariable wayland("WAYLAND_DISPLAY", c.wayland_display);
     const ScopedEnvironmentVariable runtime_dir("XDG_RUNTIME_DIR", runtime.c_str());
     const auto result = RunProgram(dir / c.program, c.args);
-    EXPECT_EQ(result.exit_code, kNoDisplayStatus) << c.name;
+    EXPECT_EQ(result.exit_code, texts::kNoDisplayStatus) << c.name;
     EXPECT_EQ(result.standard_error, c.standard_error) << c.name;
   }
 }

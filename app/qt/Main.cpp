@@ -8,8 +8,8 @@
 
 #include "app/Texts.h"
 #include "app/posix/HelpAndVersion.h"
-#include "app/qt/DisplayCheck.h"
 #include "app/qt/WindowProgramQt.h"
+#include "platform/Display.h"
 
 namespace {
 
@@ -48,13 +48,13 @@ int main(int argc, char** argv) {
   // program needs no such check (and stays free of name lookups), and a
   // message box it asks for that cannot be shown ends quietly, so that the
   // batch program puts the message on standard error itself.
-  if (!DisplayReachable(DisplayEnvironment::FromProcess())) {
+  if (!platform::DisplayReachable(platform::DisplayEnvironment::FromProcess())) {
     if (argc == 1) {
-      std::fprintf(stderr, "%s\n", kNoDisplayMessage);
+      std::fprintf(stderr, "%s\n", texts::kNoDisplayMessage);
     } else if (std::strcmp(argv[1], texts::kCriticalMessageArgument) != 0) {
       std::fputs(kUnknownArgumentsLine, stderr);
     }
-    return kNoDisplayStatus;
+    return texts::kNoDisplayStatus;
   }
   QApplication application(argc, argv);
   return RunWindowProgram(QApplication::arguments().mid(1));

@@ -5,7 +5,9 @@
 
 #include <limits.h>
 #include <sched.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +18,8 @@
 #include "platform/Process.h"
 #include "platform/posix/PosixFiles.h"
 #include "platform/posix/Utf8.h"
+
+extern char** environ;
 
 namespace platform {
 
@@ -78,6 +82,32 @@ void OwnFileTable() {
 }
 
 std::string SystemMessage(const std::error_code& error) { return error.message(); }
+
+std::error_code ReplaceProcess(const std::string& path) {
+  std::string program = path;
+  char* argv[] = {program.data(), nullptr};
+  ::execv(program.c_str(), argv);
+  return {errno, std::generic_category()};
+}
+
+bool RunProgram(const std::string& path, const std::vector<std::string>& arguments) {
+  std::vector<std::string> words{path};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+void KeepStandardOutputBytes() {}
 
 void EndProcess(int Status) { std::exit(Status); }
 

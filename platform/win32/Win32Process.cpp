@@ -1,6 +1,10 @@
 // The program's services on Windows: the command line and the executable's
 // path from the system.
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 #include <cwchar>
 #include <filesystem>
 #include <string>
@@ -78,6 +82,10 @@ std::string SystemMessage(const std::error_code& error) {
   const std::u8string bytes = std::filesystem::path(message).u8string();
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
+
+bool StandardErrorIsTerminal() { return ::_isatty(::_fileno(stderr)) != 0; }
+
+void KeepStandardOutputBytes() { ::_setmode(::_fileno(stdout), _O_BINARY); }
 
 void EndProcess(int Status) { ::ExitProcess(static_cast<UINT>(Status)); }
 

@@ -1,13 +1,10 @@
 // The program's entry on Windows: the arguments come wide and go on in
 // UTF-8; the reports leave as they are made, lines ending in "\n" alone.
 
-#include <fcntl.h>
-#include <io.h>
-
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/Process.h"
 #include "platform/win32/Win32Arguments.h"
 #include "platform/win32/Win32Hardening.h"
 #include "repair/RepairCli.h"
@@ -15,6 +12,6 @@
 int wmain(int argc, wchar_t** argv) {
   platform::win32::HardenProcess();
   const std::vector<std::string> args = platform::win32::Utf8Arguments(argc, argv);
-  ::_setmode(::_fileno(stdout), _O_BINARY);
+  platform::KeepStandardOutputBytes();
   return repair::RunRepair(args);
 }

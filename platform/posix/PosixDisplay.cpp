@@ -1,4 +1,5 @@
-#include "app/qt/DisplayCheck.h"
+// Whether a display can be reached on Linux: a Wayland socket, or an X
+// server's local socket or TCP port, that accepts a connection.
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -12,6 +13,9 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/Display.h"
+
+namespace platform {
 namespace {
 
 // How long a TCP display may take to accept.
@@ -116,3 +120,5 @@ DisplayEnvironment DisplayEnvironment::FromProcess() {
 bool DisplayReachable(const DisplayEnvironment& environment) {
   return !environment.qt_platform.empty() || WaylandReachable(environment) || XServerReachable(environment.x_display);
 }
+
+}  // namespace platform
