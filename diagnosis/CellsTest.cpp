@@ -32,7 +32,7 @@ struct CellCase {
   int code_page = 0;
 };
 
-TEST(InspectCellsTest, EachTypesValidAndBadForms) {
+TEST(CellsTest, EachTypesValidAndBadForms) {
   const CellCase cases[] = {
       // Numbers.
       {"a number right-aligned", 'N', "   42", Cell::kValid},
@@ -128,7 +128,7 @@ TEST(InspectCellsTest, EachTypesValidAndBadForms) {
   for (const CellCase& c : cases) EXPECT_EQ(c.verdict, Verdict(c.type, c.cell, c.code_page)) << c.name;
 }
 
-TEST(InspectCellsTest, UndefinedBytesOfEachCodePage) {
+TEST(CellsTest, UndefinedBytesOfEachCodePage) {
   struct Case {
     int code_page;
     std::vector<int> bytes;
@@ -153,7 +153,7 @@ TEST(InspectCellsTest, UndefinedBytesOfEachCodePage) {
   }
 }
 
-TEST(InspectCellsTest, BlockNumbers) {
+TEST(CellsTest, BlockNumbers) {
   struct Case {
     std::string cell;
     uint64_t block;
@@ -184,7 +184,7 @@ std::string Records(const std::vector<std::string>& records) {
   return bytes;
 }
 
-TEST(InspectCellsTest, TalliesCountBadCellsAndKeepTheFirstThree) {
+TEST(CellsTest, TalliesCountBadCellsAndKeepTheFirstThree) {
   const std::string bytes = Records({
       std::string(" Ann ") + " 42" + "20240229" + "T",
       std::string(" Bob ") + " x7" + "20241301" + "X",
@@ -237,7 +237,7 @@ TEST(InspectCellsTest, TalliesCountBadCellsAndKeepTheFirstThree) {
   EXPECT_EQ("X", t[3].FirstBad[0].Bytes);
 }
 
-TEST(InspectCellsTest, TheDeclaredCodePageDecidesOverText) {
+TEST(CellsTest, TheDeclaredCodePageDecidesOverText) {
   const std::string bytes = Records({std::string(" \x98"
                                                  "ab ") +
                                      " 42" + "20240229" + "T"});
@@ -252,7 +252,7 @@ TEST(InspectCellsTest, TheDeclaredCodePageDecidesOverText) {
   }
 }
 
-TEST(InspectCellsTest, ColumnsThatCannotBeCheckedAreSaidSo) {
+TEST(CellsTest, ColumnsThatCannotBeCheckedAreSaidSo) {
   // A record of 10 bytes: the last column reaches past it.
   const std::vector<CellColumn> columns = {{'N', 3, 1}, {'B', 2, 4}, {'C', 0, 6}, {'N', 3, 6}, {'D', 8, 9}};
   const std::string bytes = " x7?BB1230";
@@ -270,7 +270,7 @@ TEST(InspectCellsTest, ColumnsThatCannotBeCheckedAreSaidSo) {
   EXPECT_EQ(0, t[4].Bad);
 }
 
-TEST(InspectCellsTest, MemoBlockNumbersAgainstTheMemoFile) {
+TEST(CellsTest, MemoBlockNumbersAgainstTheMemoFile) {
   // A flag and one M column of width 10.
   const std::vector<CellColumn> columns = {{'M', 10, 1}};
   std::string bytes;

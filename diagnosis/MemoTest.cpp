@@ -39,7 +39,7 @@ Bytes Fpt(uint32_t next_free, uint16_t block_size, size_t length) {
   return bytes;
 }
 
-TEST(InspectMemoTest, TheVersionDecidesTheFormat) {
+TEST(MemoTest, TheVersionDecidesTheFormat) {
   const struct {
     uint8_t version;
     MemoFormat format;
@@ -59,7 +59,7 @@ std::wstring Folded(std::wstring name) {
   return name;
 }
 
-TEST(InspectMemoTest, TheMemoFileBesideTheTable) {
+TEST(MemoTest, TheMemoFileBesideTheTable) {
   struct Case {
     const char* name;
     std::string table;               // the table's name
@@ -112,7 +112,7 @@ TEST(InspectMemoTest, TheMemoFileBesideTheTable) {
   }
 }
 
-TEST(InspectMemoTest, HeadersAndTheBlocksInside) {
+TEST(MemoTest, HeadersAndTheBlocksInside) {
   struct Case {
     const char* name;
     const char* file;
@@ -168,7 +168,7 @@ class OpenModes final : public platform::EnvWrapper {
   std::vector<platform::OpenMode> modes;
 };
 
-TEST(InspectMemoTest, ReadsThroughTheEnvForReadingOnly) {
+TEST(MemoTest, ReadsThroughTheEnvForReadingOnly) {
   TempDir dir;
   const Bytes bytes = Dbt(3, 3);
   testing_support::WriteFile(dir / "t.dbt", bytes);
@@ -185,7 +185,7 @@ TEST(InspectMemoTest, ReadsThroughTheEnvForReadingOnly) {
   EXPECT_EQ(before, std::filesystem::last_write_time(dir / "t.dbt"));
 }
 
-TEST(InspectMemoTest, AMemoFileThatCannotBeReadIsSaidSo) {
+TEST(MemoTest, AMemoFileThatCannotBeReadIsSaidSo) {
   TempDir dir;
   testing_support::WriteFile(dir / "t.dbt", Dbt(3, 3));
   for (const testing_support::FileCall call :

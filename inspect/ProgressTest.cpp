@@ -24,7 +24,7 @@ std::string Written(std::FILE* file) {
   return text;
 }
 
-TEST(InspectProgressTest, ShownAfterASecondAtMostFiveTimesASecond) {
+TEST(ProgressTest, ShownAfterASecondAtMostFiveTimesASecond) {
   const Clock::time_point start{};
   struct Step {
     int at_ms;
@@ -54,7 +54,7 @@ TEST(InspectProgressTest, ShownAfterASecondAtMostFiveTimesASecond) {
   std::fclose(file);
 }
 
-TEST(InspectProgressTest, NothingWithoutATerminalOrInAShortRun) {
+TEST(ProgressTest, NothingWithoutATerminalOrInAShortRun) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(nullptr, file);
   const Clock::time_point start{};

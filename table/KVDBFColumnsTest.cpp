@@ -29,7 +29,7 @@ using testing_support::WriteFile;
 // The 32-byte descriptor of column c (from 1) in the file's bytes.
 Bytes Descriptor(const Bytes& file, int c) { return file.substr(32 * static_cast<size_t>(c), 32); }
 
-TEST(CreateTest, CaptionsArePaddedWithSpaces) {
+TEST(KVDBFColumnsTest, CaptionsArePaddedWithSpaces) {
   struct Case {
     std::wstring caption;
     Bytes stored;  // the 11 name bytes in the file
@@ -55,7 +55,7 @@ TEST(CreateTest, CaptionsArePaddedWithSpaces) {
   }
 }
 
-TEST(CreateTest, AddColumnRefusals) {
+TEST(KVDBFColumnsTest, AddColumnRefusals) {
   KVDBF table;
   EXPECT_FALSE(table.AddColumn(L"ABCDEFGHIJKL", 'C', 4));
   EXPECT_EQ(0, table.ColumnsCount());
@@ -66,7 +66,7 @@ TEST(CreateTest, AddColumnRefusals) {
   EXPECT_EQ(L"C254       ", table.GetColName(255));
 }
 
-TEST(CreateTest, ValuesThatDoNotFitAByteAreOverflowErrors) {
+TEST(KVDBFColumnsTest, ValuesThatDoNotFitAByteAreOverflowErrors) {
   struct Case {
     const char* name;
     int32_t type;
@@ -89,7 +89,7 @@ TEST(CreateTest, ValuesThatDoNotFitAByteAreOverflowErrors) {
   }
 }
 
-TEST(CreateTest, TwoColumnsMakeTheWholeFile) {
+TEST(KVDBFColumnsTest, TwoColumnsMakeTheWholeFile) {
   FixedDateEnv today;
   TempDir dir;
   KVDBF table;
@@ -113,7 +113,7 @@ TEST(CreateTest, TwoColumnsMakeTheWholeFile) {
   EXPECT_EQ("\x0D\x1A", file.substr(96));
 }
 
-TEST(CreateTest, RecordLengthIsASigned16BitSum) {
+TEST(KVDBFColumnsTest, RecordLengthIsASigned16BitSum) {
   struct Case {
     const char* name;
     int last;  // width of the last of 129 columns; the first 128 are 255 wide
@@ -141,7 +141,7 @@ TEST(CreateTest, RecordLengthIsASigned16BitSum) {
   }
 }
 
-TEST(CreateTest, CreateRefusals) {
+TEST(KVDBFColumnsTest, CreateRefusals) {
   TempDir dir;
   KVDBF empty;
   EXPECT_FALSE(empty.CreateDBF(Wide(dir / "none.dbf")));
@@ -157,7 +157,7 @@ TEST(CreateTest, CreateRefusals) {
   EXPECT_EQ(created, ReadFile(dir / "a.dbf"));
 }
 
-TEST(CreateTest, OverALongerFileTheRestStays) {
+TEST(KVDBFColumnsTest, OverALongerFileTheRestStays) {
   TempDir dir;
   const Bytes old(300, 'x');
   WriteFile(dir / "t.dbf", old);
@@ -178,7 +178,7 @@ TEST(CreateTest, OverALongerFileTheRestStays) {
   EXPECT_EQ(L"", again.GetRow(1));
 }
 
-TEST(CreateTest, CreatedTableReopensWithTheSameColumns) {
+TEST(KVDBFColumnsTest, CreatedTableReopensWithTheSameColumns) {
   TempDir dir;
   KVDBF table;
   ASSERT_TRUE(table.AddColumn(L"NAME", 'C', 20));
@@ -204,7 +204,7 @@ TEST(CreateTest, CreatedTableReopensWithTheSameColumns) {
   EXPECT_EQ(ReadFile(dir / "a.dbf"), ReadFile(dir / "b.dbf"));
 }
 
-TEST(CreateTest, ResetKeepsOldSlotBytesAndEraseZeroesThem) {
+TEST(KVDBFColumnsTest, ResetKeepsOldSlotBytesAndEraseZeroesThem) {
   TempDir dir;
   Bytes fixture = BuildTable({{{"OLD", 'N', 7, 3}, {"OTHER", 'C', 2}}, {}});
   for (size_t i = 12; i < 16; ++i) fixture[32 + i] = static_cast<char>(0xD0 + i);  // Displacement
@@ -249,7 +249,7 @@ TEST(CreateTest, ResetKeepsOldSlotBytesAndEraseZeroesThem) {
   EXPECT_EQ(Bytes(14, '\0'), erased_slot.substr(18));
 }
 
-TEST(CreateTest, FileErrorsGiveFalseAndHoldNoFile) {
+TEST(KVDBFColumnsTest, FileErrorsGiveFalseAndHoldNoFile) {
   TempDir dir;
   KVDBF table;
   ASSERT_TRUE(table.AddColumn(L"NAME", 'C', 10));

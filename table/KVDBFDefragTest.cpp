@@ -81,7 +81,7 @@ Bytes Defragged(const Bytes& bytes, int32_t* rows = nullptr) {
   return ReadFile(dir / "t.dbf");
 }
 
-TEST(DefragTest, KeepsExactlyTheLiveRecordsInOrder) {
+TEST(KVDBFDefragTest, KeepsExactlyTheLiveRecordsInOrder) {
   struct Case {
     const char* name;
     Bytes flags;
@@ -110,7 +110,7 @@ TEST(DefragTest, KeepsExactlyTheLiveRecordsInOrder) {
   EXPECT_EQ(0, Fixed32At(none, 4));
 }
 
-TEST(DefragTest, LargeTablesAcrossManyChunks) {
+TEST(KVDBFDefragTest, LargeTablesAcrossManyChunks) {
   struct Case {
     const char* name;
     int data_length;
@@ -134,7 +134,7 @@ TEST(DefragTest, LargeTablesAcrossManyChunks) {
   }
 }
 
-TEST(DefragTest, CompactsAsFarAsTheFileReaches) {
+TEST(KVDBFDefragTest, CompactsAsFarAsTheFileReaches) {
   // The header claims ten records; the file holds three and the first five
   // data bytes of a fourth, whose missing bytes read as zeros.
   TableLayout layout = Table(" * ", 15);
@@ -186,7 +186,7 @@ Bytes TwoBufferResult(Bytes file) {
   return file;
 }
 
-TEST(DefragTest, SameBytesAsTheTwoBufferWayOnOddLayouts) {
+TEST(KVDBFDefragTest, SameBytesAsTheTwoBufferWayOnOddLayouts) {
   // Records of 3 bytes laid over the header and descriptor itself, some of
   // them made live; where HeaderLength is below 8 the moved records cover
   // part of the count field.
@@ -213,7 +213,7 @@ TEST(DefragTest, SameBytesAsTheTwoBufferWayOnOddLayouts) {
   }
 }
 
-TEST(DefragTest, RefusesImpossibleRecordAreasBeforeWriting) {
+TEST(KVDBFDefragTest, RefusesImpossibleRecordAreasBeforeWriting) {
   struct Case {
     const char* name;
     int32_t record_count;
@@ -244,7 +244,7 @@ TEST(DefragTest, RefusesImpossibleRecordAreasBeforeWriting) {
   }
 }
 
-TEST(DefragTest, ShorteningFailureShowsTheMessageAndKeepsTheLength) {
+TEST(KVDBFDefragTest, ShorteningFailureShowsTheMessageAndKeepsTheLength) {
   const TableLayout layout = Table(" * * ", 15);
   const Bytes original = BuildTable(layout) + "tail";
   const Bytes compacted = Compacted(layout);
@@ -260,7 +260,7 @@ TEST(DefragTest, ShorteningFailureShowsTheMessageAndKeepsTheLength) {
   EXPECT_EQ(3, rows);
 }
 
-TEST(DefragTest, AFailedWriteLosesNoLiveRecord) {
+TEST(KVDBFDefragTest, AFailedWriteLosesNoLiveRecord) {
   // Three chunks of records; the first record is dropped, so every chunk
   // moves.
   Bytes flags(3000, ' ');

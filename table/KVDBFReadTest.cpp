@@ -54,7 +54,7 @@ Bytes WithRecordLength(const TableLayout& layout, int16_t length) {
 // Two columns, 3 and 2 bytes wide.
 const std::vector<ColumnLayout> kThreeAndTwo = {{"FIRST", 'C', 3}, {"SECOND", 'C', 2}};
 
-TEST(ReadTest, ZeroBytesAreSpacesInCellsAndU0000Elsewhere) {
+TEST(KVDBFReadTest, ZeroBytesAreSpacesInCellsAndU0000Elsewhere) {
   OpenTable t({kThreeAndTwo, {" AB\0xy"s}});
   for (bool oem : {true, false}) {
     Cells cells;
@@ -66,7 +66,7 @@ TEST(ReadTest, ZeroBytesAreSpacesInCellsAndU0000Elsewhere) {
   }
 }
 
-TEST(ReadTest, OemConversionIsOnByDefaultAndStopsAtTheFirstZero) {
+TEST(KVDBFReadTest, OemConversionIsOnByDefaultAndStopsAtTheFirstZero) {
   // CP866 0x80 0xEF is "Ая"; read as Windows-1251 the same bytes are "Ђп".
   OpenTable t({kThreeAndTwo, {" \x80\xEF\x80\x80\xEF"s, " \x80\0\x80\x80\xEF"s}});
   Cells cells;
@@ -87,7 +87,7 @@ TEST(ReadTest, OemConversionIsOnByDefaultAndStopsAtTheFirstZero) {
   EXPECT_EQ(L"Ая", t.table.GetColumn(2, 2));
 }
 
-TEST(ReadTest, CellsFromTheRecordsFirstZeroOnAreNotOemConverted) {
+TEST(KVDBFReadTest, CellsFromTheRecordsFirstZeroOnAreNotOemConverted) {
   // CP866 0x80 is 'А'; Windows-1251 reads it as 'Ђ'.
   struct Case {
     const char* name;
@@ -112,7 +112,7 @@ TEST(ReadTest, CellsFromTheRecordsFirstZeroOnAreNotOemConverted) {
   }
 }
 
-TEST(ReadTest, CellsReplaceWhatTheArrayHeld) {
+TEST(KVDBFReadTest, CellsReplaceWhatTheArrayHeld) {
   OpenTable t({{{"A", 'C', 1}, {"B", 'C', 3}}, {" abcd", " \0\0\0\0"s}});
   Cells cells = {L"a much longer string than any cell", L"", L"x", L"y"};
   ASSERT_TRUE(t.table.GetRowCols(cells, 1));
@@ -121,7 +121,7 @@ TEST(ReadTest, CellsReplaceWhatTheArrayHeld) {
   EXPECT_EQ((Cells{L" ", L"   "}), cells);
 }
 
-TEST(ReadTest, RowsAndColumnsOutOfRangeAreRefused) {
+TEST(KVDBFReadTest, RowsAndColumnsOutOfRangeAreRefused) {
   OpenTable t({kThreeAndTwo, {" abcde", "*fghij"}});
   const Cells untouched = {L"left", L"as", L"it was"};
   for (int32_t row : {0, -1, 3, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
@@ -146,7 +146,7 @@ TEST(ReadTest, RowsAndColumnsOutOfRangeAreRefused) {
   EXPECT_TRUE(t.table.IsRowDeleted(2));
 }
 
-TEST(ReadTest, DeletionMark) {
+TEST(KVDBFReadTest, DeletionMark) {
   OpenTable t({kThreeAndTwo, {" abcde", "*fghij", "Xklmno", "\0pqrst"s}});
   EXPECT_FALSE(t.table.IsRowDeleted(1));
   EXPECT_TRUE(t.table.IsRowDeleted(2));
@@ -161,7 +161,7 @@ TEST(ReadTest, DeletionMark) {
   EXPECT_EQ(L"ij", t.table.GetColumn(2, 2));
 }
 
-TEST(ReadTest, EveryCallReadsTheFile) {
+TEST(KVDBFReadTest, EveryCallReadsTheFile) {
   OpenTable t({kThreeAndTwo, {" abcde", " fghij"}});
   EXPECT_EQ(L"fghij", t.table.GetRow(2));
   EXPECT_FALSE(t.table.IsRowDeleted(2));
@@ -186,7 +186,7 @@ TEST(ReadTest, EveryCallReadsTheFile) {
   EXPECT_THROW(t.table.IsRowDeleted(1), std::system_error);
 }
 
-TEST(ReadTest, RecordsBeyondTheEndOfTheFileReadAsZeros) {
+TEST(KVDBFReadTest, RecordsBeyondTheEndOfTheFileReadAsZeros) {
   // The header claims a record the file does not hold.
   OpenTable t({kThreeAndTwo, {" abcde"}, true, 2});
   EXPECT_EQ(std::wstring(5, L'\0'), t.table.GetRow(2));
@@ -196,7 +196,7 @@ TEST(ReadTest, RecordsBeyondTheEndOfTheFileReadAsZeros) {
   EXPECT_FALSE(t.table.IsRowDeleted(2));  // its flag is the end marker
 }
 
-TEST(ReadTest, ColumnsWiderThanTheRecordAreAnIndexError) {
+TEST(KVDBFReadTest, ColumnsWiderThanTheRecordAreAnIndexError) {
   // Data of 4 bytes under columns of 3 and 2.
   OpenTable t({kThreeAndTwo, {" abcd", " efgh"}, true, -1, -1, 5});
   Cells cells = {L"old"};
@@ -212,7 +212,7 @@ TEST(ReadTest, ColumnsWiderThanTheRecordAreAnIndexError) {
   EXPECT_EQ((Cells{L"abc", L"d ", L""}), cells);
 }
 
-TEST(ReadTest, EmptyCellsAndRecords) {
+TEST(KVDBFReadTest, EmptyCellsAndRecords) {
   struct Case {
     const char* name;
     Bytes table;
@@ -247,7 +247,7 @@ TEST(ReadTest, EmptyCellsAndRecords) {
   }
 }
 
-TEST(ReadTest, RecordsPlacedBeforeTheFileAreFileErrors) {
+TEST(KVDBFReadTest, RecordsPlacedBeforeTheFileAreFileErrors) {
   // A negative record length puts later records before the start of the
   // file.
   OpenTable t(WithRecordLength({kThreeAndTwo, {}, true, 100}, -5));

@@ -17,7 +17,7 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::Wide;
 
-TEST(RoundTripTest, CreateFillEditCompactReopen) {
+TEST(KVDBFRoundTripTest, CreateFillEditCompactReopen) {
   TempDir dir;
   const std::wstring path = Wide(dir / "people.dbf");
   {

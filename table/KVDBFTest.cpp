@@ -37,7 +37,7 @@ Bytes BlocksOnly(int n) {
   return bytes;
 }
 
-TEST(OpenCloseTest, ColumnLocatingRule) {
+TEST(KVDBFTest, ColumnLocatingRule) {
   struct Case {
     const char* name;
     Bytes bytes;
@@ -68,7 +68,7 @@ TEST(OpenCloseTest, ColumnLocatingRule) {
   }
 }
 
-TEST(OpenCloseTest, RefusesWhatIsNotATable) {
+TEST(KVDBFTest, RefusesWhatIsNotATable) {
   TempDir dir;
   WriteFile(dir / "short.dbf", Bytes(31, '\x03'));
   WriteFile(dir / "ten.dbf", Bytes(10, '\x03'));
@@ -106,7 +106,7 @@ class LaterDateEnv final : public platform::EnvWrapper {
   platform::Date LocalDate() override { return {2040, 6, 30}; }
 };
 
-TEST(OpenCloseTest, AnOpenTableKeepsTheEnvItOpenedWith) {
+TEST(KVDBFTest, AnOpenTableKeepsTheEnvItOpenedWith) {
   // 2040-06-30 as the header holds it: the year after 1900, month, day.
   const Bytes later_date{'\x8C', '\x06', '\x1E'};
   TempDir dir;
@@ -134,7 +134,7 @@ TEST(OpenCloseTest, AnOpenTableKeepsTheEnvItOpenedWith) {
   }
 }
 
-TEST(OpenCloseTest, CloseChangesOnlyTheDate) {
+TEST(KVDBFTest, CloseChangesOnlyTheDate) {
   FixedDateEnv today;
   TempDir dir;
   TableLayout layout{{{"NAME", 'C', 20}, {"AGE", 'N', 3}}, {" Ann                 42", "*Bob                 17"}};
@@ -164,7 +164,7 @@ TEST(OpenCloseTest, CloseChangesOnlyTheDate) {
 // Another writer changes the file between this object's open and its close:
 // the close writes the date and what this object changed, nothing it merely
 // read.
-TEST(OpenCloseTest, CloseKeepsWhatAnotherWriterChanged) {
+TEST(KVDBFTest, CloseKeepsWhatAnotherWriterChanged) {
   FixedDateEnv today;
   TempDir dir;
   const auto path = dir / "t.dbf";
@@ -202,7 +202,7 @@ TEST(OpenCloseTest, CloseKeepsWhatAnotherWriterChanged) {
   EXPECT_EQ(" Dan       \x1A", after.substr(after.size() - 12));
 }
 
-TEST(OpenCloseTest, DroppingAnOpenTableWritesNothing) {
+TEST(KVDBFTest, DroppingAnOpenTableWritesNothing) {
   TempDir dir;
   const Bytes original = BuildTable({Columns(2), {}});
   WriteFile(dir / "t.dbf", original);
@@ -213,7 +213,7 @@ TEST(OpenCloseTest, DroppingAnOpenTableWritesNothing) {
   EXPECT_EQ(original, ReadFile(dir / "t.dbf"));
 }
 
-TEST(OpenCloseTest, ColumnNamesComeBackByteForByte) {
+TEST(KVDBFTest, ColumnNamesComeBackByteForByte) {
   TempDir dir;
   TableLayout layout{{{"NAME", 'C', 20}, {"AGE", 'N', 3, 0, ' '}, {"ABCDEFGHIJK", 'D', 8}}, {}};
   const Bytes original = BuildTable(layout);
@@ -235,7 +235,7 @@ TEST(OpenCloseTest, ColumnNamesComeBackByteForByte) {
   }
 }
 
-TEST(OpenCloseTest, ColumnQueriesOutOfRange) {
+TEST(KVDBFTest, ColumnQueriesOutOfRange) {
   TempDir dir;
   WriteFile(dir / "t.dbf", BuildTable({{{"ONE", 'C', 1}, {"ZERO", 'N', 0}}, {}}));
   KVDBF table;
@@ -250,7 +250,7 @@ TEST(OpenCloseTest, ColumnQueriesOutOfRange) {
   EXPECT_EQ('N', table.GetColType(2));
 }
 
-TEST(OpenCloseTest, TwoOpensAddTheirColumns) {
+TEST(KVDBFTest, TwoOpensAddTheirColumns) {
   TempDir dir;
   WriteFile(dir / "a.dbf", BuildTable({Columns(3), {}}));
   WriteFile(dir / "b.dbf", BuildTable({{{"OTHER", 'N', 5}, {"LAST", 'L', 1}}, {}}));
@@ -264,7 +264,7 @@ TEST(OpenCloseTest, TwoOpensAddTheirColumns) {
   table.CloseDBF();
 }
 
-TEST(OpenCloseTest, SecondOpenWhileOpenIsRefused) {
+TEST(KVDBFTest, SecondOpenWhileOpenIsRefused) {
   TempDir dir;
   WriteFile(dir / "a.dbf", BuildTable({Columns(3), {}}));
   WriteFile(dir / "b.dbf", BuildTable({Columns(1), {}}));
@@ -275,7 +275,7 @@ TEST(OpenCloseTest, SecondOpenWhileOpenIsRefused) {
   EXPECT_EQ(3, table.ColumnsCount());
 }
 
-TEST(OpenCloseTest, MoreThan255ColumnsIsAnError) {
+TEST(KVDBFTest, MoreThan255ColumnsIsAnError) {
   struct Case {
     const char* name;
     int held;  // columns the object holds from an earlier table
@@ -310,7 +310,7 @@ TEST(OpenCloseTest, MoreThan255ColumnsIsAnError) {
   }
 }
 
-TEST(OpenCloseTest, RefusedOrFailedOpenChangesNothing) {
+TEST(KVDBFTest, RefusedOrFailedOpenChangesNothing) {
   TempDir dir;
   // The object holds two columns and a header that claims 3 records.
   WriteFile(dir / "held.dbf", BuildTable({{{"NAME", 'C', 4}, {"AGE", 'N', 3}}, {" Ann 42", " Bob 17", " Cid  5"}}));

@@ -30,7 +30,7 @@ constexpr size_t kFirstRecord = 97;
 constexpr size_t kAfterTwo = 97 + 2 * 16;
 
 // A table file in a temporary folder, opened.
-class WriteTest : public ::testing::Test {
+class KVDBFWriteTest : public ::testing::Test {
  protected:
   void Open(const Bytes& bytes) {
     original_ = bytes;
@@ -44,7 +44,7 @@ class WriteTest : public ::testing::Test {
   KVDBF table_;
 };
 
-TEST_F(WriteTest, AddRowWritesRecordMarkerAndHeader) {
+TEST_F(KVDBFWriteTest, AddRowWritesRecordMarkerAndHeader) {
   Open(BuildTable(TwoRecords()));
   ASSERT_TRUE(table_.AddRow(L"xyz", false));
   const Bytes after = Now();
@@ -58,7 +58,7 @@ TEST_F(WriteTest, AddRowWritesRecordMarkerAndHeader) {
   EXPECT_EQ(original_.substr(8, kAfterTwo - 8), after.substr(8, kAfterTwo - 8));
 }
 
-TEST_F(WriteTest, AddRowFitsTextToTheRecord) {
+TEST_F(KVDBFWriteTest, AddRowFitsTextToTheRecord) {
   Open(BuildTable(TwoRecords()));
   ASSERT_TRUE(table_.AddRow(L"0123456789abcdefghij", false));
   ASSERT_TRUE(table_.AddRow(L"\u0416"));  // UseOEM left out: CP866
@@ -72,7 +72,7 @@ TEST_F(WriteTest, AddRowFitsTextToTheRecord) {
   EXPECT_EQ(5, Fixed32At(after, 4));
 }
 
-TEST_F(WriteTest, AddEmptyRowsWritesBlankRecords) {
+TEST_F(KVDBFWriteTest, AddEmptyRowsWritesBlankRecords) {
   Open(BuildTable(TwoRecords()));
   ASSERT_TRUE(table_.AddEmptyRows(2));
   const Bytes after = Now();
@@ -84,7 +84,7 @@ TEST_F(WriteTest, AddEmptyRowsWritesBlankRecords) {
   EXPECT_EQ(original_.substr(0, 4), after.substr(0, 4));
 }
 
-TEST_F(WriteTest, AddEmptyRowsBeyondOneWritePiece) {
+TEST_F(KVDBFWriteTest, AddEmptyRowsBeyondOneWritePiece) {
   Open(BuildTable(TwoRecords()));
   const int32_t count = 100000;  // 1.6 MB of blanks
   ASSERT_TRUE(table_.AddEmptyRows(count));
@@ -95,7 +95,7 @@ TEST_F(WriteTest, AddEmptyRowsBeyondOneWritePiece) {
   EXPECT_EQ(count + 2, Fixed32At(after, 4));
 }
 
-TEST_F(WriteTest, AppendsNeedAByteAfterTheLastRecord) {
+TEST_F(KVDBFWriteTest, AppendsNeedAByteAfterTheLastRecord) {
   TableLayout layout = TwoRecords();
   layout.end_marker = false;
   Open(BuildTable(layout));
@@ -105,7 +105,7 @@ TEST_F(WriteTest, AppendsNeedAByteAfterTheLastRecord) {
   EXPECT_EQ(2, table_.RowsCount());
 }
 
-TEST_F(WriteTest, AppendsOverTrailingBytes) {
+TEST_F(KVDBFWriteTest, AppendsOverTrailingBytes) {
   // Whatever byte follows the last record makes room for an append.
   Bytes bytes = BuildTable(TwoRecords());
   bytes.back() = 'Q';
@@ -118,7 +118,7 @@ TEST_F(WriteTest, AppendsOverTrailingBytes) {
   EXPECT_EQ(bytes.substr(kAfterTwo + 17), after.substr(kAfterTwo + 17));
 }
 
-TEST_F(WriteTest, AppendErrorsComeBeforeAnyWrite) {
+TEST_F(KVDBFWriteTest, AppendErrorsComeBeforeAnyWrite) {
   Open(BuildTable(TwoRecords()));
   EXPECT_FALSE(table_.AddEmptyRows(0));
   EXPECT_THROW(table_.AddEmptyRows(-1), std::invalid_argument);
@@ -129,7 +129,7 @@ TEST_F(WriteTest, AppendErrorsComeBeforeAnyWrite) {
   EXPECT_EQ(2, table_.RowsCount());
 }
 
-TEST_F(WriteTest, AppendsRefuseARecordCountThatWouldOverflow) {
+TEST_F(KVDBFWriteTest, AppendsRefuseARecordCountThatWouldOverflow) {
   for (int32_t claim : {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max() - 1}) {
     TableLayout layout = TwoRecords();
     layout.record_count = claim;
@@ -147,7 +147,7 @@ TEST_F(WriteTest, AppendsRefuseARecordCountThatWouldOverflow) {
   }
 }
 
-TEST_F(WriteTest, AppendsRefuseANegativeRecordCount) {
+TEST_F(KVDBFWriteTest, AppendsRefuseANegativeRecordCount) {
   // Behind a negative count the end position lies inside the header.
   struct Case {
     const char* name;
@@ -171,7 +171,7 @@ TEST_F(WriteTest, AppendsRefuseANegativeRecordCount) {
   }
 }
 
-TEST_F(WriteTest, AppendsToRecordsOfFlagOnly) {
+TEST_F(KVDBFWriteTest, AppendsToRecordsOfFlagOnly) {
   // A single column of width 0: RecordLength 1, no data bytes.
   TableLayout layout{{{"NAME", 'C', 0}}, {" ", "*"}};
   Open(BuildTable(layout));
@@ -182,7 +182,7 @@ TEST_F(WriteTest, AppendsToRecordsOfFlagOnly) {
   EXPECT_EQ(BuildTable(layout), Now());
 }
 
-TEST_F(WriteTest, AppendsRefuseRecordsTooShortForAFlag) {
+TEST_F(KVDBFWriteTest, AppendsRefuseRecordsTooShortForAFlag) {
   for (int16_t length : {int16_t{0}, int16_t{-16}}) {
     Bytes bytes = BuildTable(TwoRecords());
     PutFixed16(bytes, 10, length);
@@ -194,7 +194,7 @@ TEST_F(WriteTest, AppendsRefuseRecordsTooShortForAFlag) {
   }
 }
 
-TEST(WriteWithoutFileTest, OperationsPastTheirGuardsThrow) {
+TEST(KVDBFWriteWithoutFileTest, OperationsPastTheirGuardsThrow) {
   KVDBF table;
   TempDir dir;
   WriteFile(dir / "t.dbf", BuildTable(TwoRecords()));
@@ -211,7 +211,7 @@ TEST(WriteWithoutFileTest, OperationsPastTheirGuardsThrow) {
   EXPECT_EQ(2, table.RowsCount());
 }
 
-TEST(WriteWithoutFileTest, AFreshObjectHasNoFileToAppendToOrCompact) {
+TEST(KVDBFWriteWithoutFileTest, AFreshObjectHasNoFileToAppendToOrCompact) {
   // Its header is all zeros, record length included: no file is a file
   // error before a record length is looked at.
   KVDBF table;
@@ -222,7 +222,7 @@ TEST(WriteWithoutFileTest, AFreshObjectHasNoFileToAppendToOrCompact) {
   EXPECT_EQ(0, table.RowsCount());
 }
 
-TEST_F(WriteTest, ReplaceRowKeepsFlagAndNeverSpills) {
+TEST_F(KVDBFWriteTest, ReplaceRowKeepsFlagAndNeverSpills) {
   Open(BuildTable(TwoRecords()));
   table_.ReplaceRow(2, L"new", false);
   table_.ReplaceRow(1, L"0123456789abcdefghij\u0416", false);
@@ -236,7 +236,7 @@ TEST_F(WriteTest, ReplaceRowKeepsFlagAndNeverSpills) {
   EXPECT_EQ(expected, Now());
 }
 
-TEST_F(WriteTest, ReplaceColumnPadsByType) {
+TEST_F(KVDBFWriteTest, ReplaceColumnPadsByType) {
   Open(BuildTable({{{"NUM", 'N', 3}, {"CHR", 'C', 3}, {"DAT", 'D', 4}, {"NIL", 'C', 0}, {"END", 'C', 2}},
                    {" aaabbbccccdd", " eeefffgggghh"}}));
   struct Case {
@@ -274,7 +274,7 @@ TEST_F(WriteTest, ReplaceColumnPadsByType) {
   }
 }
 
-TEST_F(WriteTest, ReplaceRowColsPadsWithZerosAndKeepsTheRest) {
+TEST_F(KVDBFWriteTest, ReplaceRowColsPadsWithZerosAndKeepsTheRest) {
   Open(BuildTable({{{"A", 'C', 4}, {"B", 'N', 3}, {"C", 'C', 2}}, {" aaaabbbcc", "*ddddeeeff"}}));
   const size_t first = 129, second = 139;
 
@@ -302,7 +302,7 @@ TEST_F(WriteTest, ReplaceRowColsPadsWithZerosAndKeepsTheRest) {
   EXPECT_EQ(expected, Now());
 }
 
-TEST_F(WriteTest, ReplaceRowColsSkipsWidthZeroColumns) {
+TEST_F(KVDBFWriteTest, ReplaceRowColsSkipsWidthZeroColumns) {
   Open(BuildTable({{{"A", 'C', 2}, {"Z", 'C', 0}, {"B", 'C', 2}}, {" aabb"}}));
   table_.ReplaceRowCols({L"x", L"ignored", L"yy"}, 1, false);
   Bytes expected = original_;
@@ -310,7 +310,7 @@ TEST_F(WriteTest, ReplaceRowColsSkipsWidthZeroColumns) {
   EXPECT_EQ(expected, Now());
 }
 
-TEST_F(WriteTest, CellWritesStayInsideTheirRecord) {
+TEST_F(KVDBFWriteTest, CellWritesStayInsideTheirRecord) {
   // A lying header: columns of 3 and 2 bytes in records of 5 bytes, flag
   // included, so the second column would end on the next record's flag.
   // Records start at 97, 102 and 107.
@@ -366,7 +366,7 @@ TEST_F(WriteTest, CellWritesStayInsideTheirRecord) {
   }
 }
 
-TEST_F(WriteTest, RecordChangesNeedAColumn) {
+TEST_F(KVDBFWriteTest, RecordChangesNeedAColumn) {
   // No descriptor: the first block is the terminator.
   TableLayout layout{{}, {" abc", " def"}};
   layout.record_length = 4;
@@ -383,7 +383,7 @@ TEST_F(WriteTest, RecordChangesNeedAColumn) {
   EXPECT_EQ(expected, Now());
 }
 
-TEST_F(WriteTest, DeleteRowSetsAndClearsTheMark) {
+TEST_F(KVDBFWriteTest, DeleteRowSetsAndClearsTheMark) {
   Open(BuildTable(TwoRecords()));
   table_.DeleteRow(1, true);
   table_.DeleteRow(1, false);
@@ -398,7 +398,7 @@ TEST_F(WriteTest, DeleteRowSetsAndClearsTheMark) {
   EXPECT_EQ(expected, Now());
 }
 
-TEST_F(WriteTest, DeleteRowFalseSetsALiveFlagWhateverWasThere) {
+TEST_F(KVDBFWriteTest, DeleteRowFalseSetsALiveFlagWhateverWasThere) {
   TableLayout layout = TwoRecords();
   layout.records = {Bytes("\0Ann       00001", 16), "XBob       00002"};
   Open(BuildTable(layout));

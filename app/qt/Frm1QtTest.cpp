@@ -80,9 +80,9 @@ class ReportRecorder final : public Frm1 {
   Frm1& window_;
 };
 
-class WindowTest : public ::testing::Test {
+class Frm1QtTest : public ::testing::Test {
  protected:
-  WindowTest() {
+  Frm1QtTest() {
     window_ = std::make_unique<Frm1Qt>();
     window_->show();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
@@ -92,7 +92,7 @@ class WindowTest : public ::testing::Test {
     watcher_.start(10);
   }
 
-  ~WindowTest() override {
+  ~Frm1QtTest() override {
     watcher_.stop();
     window_.reset();
     MdlGlobal::Table.reset();
@@ -172,7 +172,7 @@ class WindowTest : public ::testing::Test {
 
 int TwipsToPixels(int twips, int dpi) { return (twips * dpi + 720) / 1440; }
 
-TEST_F(WindowTest, LayoutFromTwips) {
+TEST_F(Frm1QtTest, LayoutFromTwips) {
   const int dpi_x = window_->logicalDpiX();
   const int dpi_y = window_->logicalDpiY();
   auto rect = [&](int left, int top, int width, int height) {
@@ -191,7 +191,7 @@ TEST_F(WindowTest, LayoutFromTwips) {
   }
 }
 
-TEST_F(WindowTest, FixedCentredWindowWithCaptionsAndIcon) {
+TEST_F(Frm1QtTest, FixedCentredWindowWithCaptionsAndIcon) {
   EXPECT_EQ("Zentrova", window_->windowTitle());
   EXPECT_EQ(window_->size(), window_->minimumSize());
   EXPECT_EQ(window_->size(), window_->maximumSize());
@@ -215,7 +215,7 @@ TEST_F(WindowTest, FixedCentredWindowWithCaptionsAndIcon) {
   EXPECT_TRUE(TxtIhfo()->verticalScrollBar()->isVisible());
 }
 
-TEST_F(WindowTest, FocusStartsInPathBoxAndTabFollowsTheOrder) {
+TEST_F(Frm1QtTest, FocusStartsInPathBoxAndTabFollowsTheOrder) {
   EXPECT_EQ(TxtFile(), QApplication::focusWidget());
   const std::vector<QWidget*> order = {CmdBrowse(), Cmdcheck(), TxtIhfo(), TxtFile()};
   for (QWidget* next : order) {
@@ -224,7 +224,7 @@ TEST_F(WindowTest, FocusStartsInPathBoxAndTabFollowsTheOrder) {
   }
 }
 
-TEST_F(WindowTest, BothBoxesAcceptTyping) {
+TEST_F(Frm1QtTest, BothBoxesAcceptTyping) {
   QTest::keyClicks(TxtFile(), "abc");
   EXPECT_EQ("abc", TxtFile()->text());
   TxtIhfo()->setFocus();
@@ -232,7 +232,7 @@ TEST_F(WindowTest, BothBoxesAcceptTyping) {
   EXPECT_EQ("note", TxtIhfo()->toPlainText());
 }
 
-TEST_F(WindowTest, ReportOfTheTwoColumnExample) {
+TEST_F(Frm1QtTest, ReportOfTheTwoColumnExample) {
   const auto table = dir_ / "t.dbf";
   WriteFile(table,
             BuildTable({{{"NAME", 'C', 20}, {"AGE", 'N', 3}}, {" Ann                 42", " Bob                  7"}}));
@@ -244,7 +244,7 @@ TEST_F(WindowTest, ReportOfTheTwoColumnExample) {
   EXPECT_EQ(nullptr, MdlGlobal::Table);
 }
 
-TEST_F(WindowTest, EnterPressesStartFromThePathBoxAndAFocusedButton) {
+TEST_F(Frm1QtTest, EnterPressesStartFromThePathBoxAndAFocusedButton) {
   const auto table = dir_ / "t.dbf";
   WriteFile(table, BuildTable({{{"NAME", 'C', 20}}, {}}));
   const QString report = "Строк  0\nКолонок  1\nПараметры колонок \nNAME 67 19\n";
@@ -280,7 +280,7 @@ TEST_F(WindowTest, EnterPressesStartFromThePathBoxAndAFocusedButton) {
   EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(WindowTest, ClicksOnStartWhileABoxIsUpLeaveThatOneBox) {
+TEST_F(Frm1QtTest, ClicksOnStartWhileABoxIsUpLeaveThatOneBox) {
   TxtFile()->setText(QString::fromStdString((dir_ / "missing.dbf").string()));
   int looks = 0;
   qsizetype boxes_up = 0;
@@ -313,7 +313,7 @@ TEST_F(WindowTest, ClicksOnStartWhileABoxIsUpLeaveThatOneBox) {
   EXPECT_EQ(2u, messages_.size());
 }
 
-TEST_F(WindowTest, ReportOfTheWidestTableAppearsInOneChange) {
+TEST_F(Frm1QtTest, ReportOfTheWidestTableAppearsInOneChange) {
   std::vector<ColumnLayout> columns;
   for (int c = 1; c <= 255; ++c) columns.push_back({"C" + std::to_string(c), 'C', 2});
   const auto table = dir_ / "wide.dbf";
@@ -330,7 +330,7 @@ TEST_F(WindowTest, ReportOfTheWidestTableAppearsInOneChange) {
   EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(WindowTest, ReportCases) {
+TEST_F(Frm1QtTest, ReportCases) {
   Bytes negative = BuildTable({{{"N", 'N', 5}}, {}});
   negative.replace(4, 4, "\xfb\xff\xff\xff", 4);
   struct Case {
@@ -357,7 +357,7 @@ TEST_F(WindowTest, ReportCases) {
   EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(WindowTest, PathWithSpacesAroundIsFound) {
+TEST_F(Frm1QtTest, PathWithSpacesAroundIsFound) {
   const auto table = dir_ / "t.dbf";
   WriteFile(table, BuildTable({{{"NAME", 'C', 20}}, {}}));
   Check("  " + QString::fromStdString(table.string()) + "  ");
@@ -366,7 +366,7 @@ TEST_F(WindowTest, PathWithSpacesAroundIsFound) {
   EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(WindowTest, TwoChecksGiveTheSameReportAndStampTheDate) {
+TEST_F(Frm1QtTest, TwoChecksGiveTheSameReportAndStampTheDate) {
   const auto table = dir_ / "t.dbf";
   WriteFile(table, BuildTable({{{"NAME", 'C', 20}, {"AGE", 'N', 3}}, {" Ann                 42"}}));
   Check(table);
@@ -378,7 +378,7 @@ TEST_F(WindowTest, TwoChecksGiveTheSameReportAndStampTheDate) {
   EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(WindowTest, TableThatCannotBeOpenedIsReportedAndTheReportKept) {
+TEST_F(Frm1QtTest, TableThatCannotBeOpenedIsReportedAndTheReportKept) {
   const auto good = dir_ / "good.dbf";
   WriteFile(good, BuildTable({{{"NAME", 'C', 20}}, {}}));
   WriteFile(dir_ / "ten.dbf", Bytes(10, 'x'));
@@ -399,7 +399,7 @@ TEST_F(WindowTest, TableThatCannotBeOpenedIsReportedAndTheReportKept) {
   }
 }
 
-TEST_F(WindowTest, ColumnOfWidthZeroStopsTheReportWithoutStampingTheDate) {
+TEST_F(Frm1QtTest, ColumnOfWidthZeroStopsTheReportWithoutStampingTheDate) {
   const auto table = dir_ / "zero.dbf";
   const Bytes bytes = BuildTable({{{"WIDE", 'C', 10}, {"NONE", 'N', 0}, {"AFTER", 'C', 3}}, {}});
   WriteFile(table, bytes);
@@ -427,7 +427,7 @@ TEST_F(WindowTest, ColumnOfWidthZeroStopsTheReportWithoutStampingTheDate) {
   EXPECT_EQ(bytes, ReadFile(table));
 }
 
-TEST_F(WindowTest, BrowseShowsTheOpenDialogInTheProgramFolder) {
+TEST_F(Frm1QtTest, BrowseShowsTheOpenDialogInTheProgramFolder) {
   TxtFile()->setText("old path");
   answer_dialog_ = [](QFileDialog& dialog) {
     EXPECT_EQ("Open...", dialog.windowTitle());
@@ -445,7 +445,7 @@ TEST_F(WindowTest, BrowseShowsTheOpenDialogInTheProgramFolder) {
   EXPECT_EQ("", TxtFile()->text());
 }
 
-TEST_F(WindowTest, BrowseFillsThePathBoxWithTheChosenFile) {
+TEST_F(Frm1QtTest, BrowseFillsThePathBoxWithTheChosenFile) {
   // The dialog starts in the program's folder: the table is put there, under
   // a name of this process's own, and chosen by its name.
   const std::string name = "browse-" + std::to_string(QCoreApplication::applicationPid()) + ".dbf";
@@ -473,7 +473,7 @@ TEST_F(WindowTest, BrowseFillsThePathBoxWithTheChosenFile) {
 }
 
 // The window program's other form: one message box for the batch program.
-TEST_F(WindowTest, WindowProgramShowsTheMessageItIsGiven) {
+TEST_F(Frm1QtTest, WindowProgramShowsTheMessageItIsGiven) {
   EXPECT_EQ(0, RunWindowProgram({"--critical-message", "Err<0>", "Ошибка записи флага <0>"}));
   ASSERT_EQ(1u, messages_.size());
   EXPECT_EQ(QMessageBox::Critical, messages_[0].icon);
@@ -483,7 +483,7 @@ TEST_F(WindowTest, WindowProgramShowsTheMessageItIsGiven) {
   EXPECT_TRUE(messages_[0].has_ok_button);
 }
 
-TEST_F(WindowTest, WindowProgramRefusesOtherArguments) {
+TEST_F(Frm1QtTest, WindowProgramRefusesOtherArguments) {
   const QStringList refused[] = {
       {"check", "t.dbf"},
       {"--critical-message", "title only"},

@@ -274,7 +274,7 @@ std::vector<HWND> Controls(HWND window) {
   return controls;
 }
 
-TEST(Win32WindowTest, LayoutTabOrderAndFocus) {
+TEST(Frm1Win32Test, LayoutTabOrderAndFocus) {
   int dpi_x = 0;
   int dpi_y = 0;
   {
@@ -343,7 +343,7 @@ TEST(Win32WindowTest, LayoutTabOrderAndFocus) {
   EXPECT_EQ(nullptr, Frm1::Current);
 }
 
-TEST(Win32WindowTest, TabKeyWalksTheControlsInOrder) {
+TEST(Frm1Win32Test, TabKeyWalksTheControlsInOrder) {
   std::vector<HWND> controls;
   std::vector<HWND> focus;
   std::wstring report;
@@ -361,7 +361,7 @@ TEST(Win32WindowTest, TabKeyWalksTheControlsInOrder) {
   EXPECT_EQ(L"", report) << "Tab moves on rather than typing into the report box";
 }
 
-TEST(Win32WindowTest, StartListsTheTableOrSaysWhyNot) {
+TEST(Frm1Win32Test, StartListsTheTableOrSaysWhyNot) {
   TempDir dir;
   WriteFile(dir / "t.dbf", BuildTable({{{"NAME", 'C', 20}, {"AGE", 'N', 3}}, {" Ann                 42", " Bob  37"}}));
   std::wstring report;
@@ -393,7 +393,7 @@ TEST(Win32WindowTest, StartListsTheTableOrSaysWhyNot) {
   EXPECT_TRUE(boxes[0].critical_icon);
 }
 
-TEST(Win32WindowTest, EnterPressesStartFromThePathBoxAndAFocusedButton) {
+TEST(Frm1Win32Test, EnterPressesStartFromThePathBoxAndAFocusedButton) {
   TempDir dir;
   WriteFile(dir / "t.dbf", BuildTable({{{"NAME", 'C', 20}}, {}}));
   const std::wstring report = L"Строк  0\r\nКолонок  1\r\nПараметры колонок \r\nNAME 67 19\r\n";
@@ -431,7 +431,7 @@ TEST(Win32WindowTest, EnterPressesStartFromThePathBoxAndAFocusedButton) {
   }
 }
 
-TEST(Win32WindowTest, MessageBoxBelongsToTheWindowAndKeepsItsClicksAndKeys) {
+TEST(Frm1Win32Test, MessageBoxBelongsToTheWindowAndKeepsItsClicksAndKeys) {
   TempDir dir;
   std::vector<SeenBox> boxes;
   size_t most_boxes = 0;
@@ -503,7 +503,7 @@ TEST(Win32WindowTest, MessageBoxBelongsToTheWindowAndKeepsItsClicksAndKeys) {
   EXPECT_EQ(main_window, boxes[1].owner);
 }
 
-TEST(Win32WindowTest, CancellingBrowseEmptiesThePathBox) {
+TEST(Frm1Win32Test, CancellingBrowseEmptiesThePathBox) {
   std::wstring dialog_title;
   std::wstring path_after;
   RunWindow({[&](HWND window) {
@@ -523,7 +523,7 @@ TEST(Win32WindowTest, CancellingBrowseEmptiesThePathBox) {
   EXPECT_EQ(L"", path_after);
 }
 
-TEST(Win32WindowTest, BrowseBringsBackTheNameAsChosen) {
+TEST(Frm1Win32Test, BrowseBringsBackTheNameAsChosen) {
   // Names the system's code page cannot hold, each beside a look-alike
   // that it can, if there is one; the two tables tell apart by their
   // column.
@@ -566,7 +566,7 @@ TEST(Win32WindowTest, BrowseBringsBackTheNameAsChosen) {
   }
 }
 
-TEST(Win32WindowTest, BrowseWhileTheDialogIsOpenOpensNoSecondOne) {
+TEST(Frm1Win32Test, BrowseWhileTheDialogIsOpenOpensNoSecondOne) {
   size_t most_dialogs = 0;
   RunWindow({[&](HWND window) {
     const std::vector<HWND> controls = Controls(window);
@@ -588,7 +588,7 @@ TEST(Win32WindowTest, BrowseWhileTheDialogIsOpenOpensNoSecondOne) {
   EXPECT_EQ(1u, most_dialogs);
 }
 
-TEST(Win32WindowTest, ReportOfTheWidestTableAppearsInOneChange) {
+TEST(Frm1Win32Test, ReportOfTheWidestTableAppearsInOneChange) {
   TempDir dir;
   std::vector<ColumnLayout> columns;
   for (int c = 1; c <= 255; ++c) columns.push_back({"C" + std::to_string(c), 'C', 2});
@@ -612,7 +612,7 @@ TEST(Win32WindowTest, ReportOfTheWidestTableAppearsInOneChange) {
   EXPECT_EQ(expected, report);
 }
 
-TEST(Win32WindowTest, ColumnOfWidthZeroLeavesTheLinesBeforeItBehindTheMessage) {
+TEST(Frm1Win32Test, ColumnOfWidthZeroLeavesTheLinesBeforeItBehindTheMessage) {
   TempDir dir;
   WriteFile(dir / "zero.dbf", BuildTable({{{"WIDE", 'C', 10}, {"NONE", 'N', 0}, {"AFTER", 'C', 3}}, {}}));
   std::vector<SeenBox> boxes;
