@@ -10,6 +10,8 @@
 #   inspect/    inspect/, diagnosis/, table/, platform/
 #   repair/     repair/, diagnosis/, table/, platform/
 #   app/        app/, table/, platform/
+#   python/     python/, inspect/, repair/, diagnosis/, table/, platform/;
+#               its tests' helpers (python/tests/) anything
 #   testing/    anything it helps test, but not tests/, fuzz/ or bench/
 #   fuzz/, bench/, tests/, and the tests beside the sources (*Test.cpp):
 #   anything.
@@ -40,6 +42,7 @@ allowed() {  # allowed FILE INCLUDE
     inspect) [[ "$to" =~ ^(inspect|diagnosis|table|platform)$ ]] ;;
     repair) [[ "$to" =~ ^(repair|diagnosis|table|platform)$ ]] ;;
     app) [[ "$to" =~ ^(app|table|platform)$ ]] ;;
+    python) [[ "$file" == python/tests/* ]] || [[ "$to" =~ ^(python|inspect|repair|diagnosis|table|platform)$ ]] ;;
     *) return 0 ;;
   esac
 }

@@ -41,6 +41,11 @@ test_packages=(
   file dpkg-dev desktop-file-utils unzip
   # The manual pages' check: lexgrog and man.
   man-db
+  # The Python module: its build, its tests against dbfread, NumPy, pandas
+  # and Dask on a local cluster, the wheel made and installed into a fresh
+  # virtual environment.
+  python3-dev python3-pybind11 python3-pytest python3-numpy python3-pandas python3-distributed
+  python3-build python3-venv python3-pip python3-setuptools python3-wheel
 )
 
 case $group in

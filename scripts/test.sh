@@ -13,6 +13,8 @@
 #             source of the release build, through its
 #             compile_commands.json
 #   unit      the release build and its tests, then the benchmarks, briefly
+#   python    the Python module from the release build, its tests with
+#             Debian's pytest and Python, every warning an error
 #   newcomer  the build a newcomer makes, with CMake's defaults (Unix
 #             Makefiles, no build type) and its tests, and the consumer
 #             project with both generators (newcomer-check.sh)
@@ -27,7 +29,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_stages=(deps lint unit newcomer sanitize fuzz win32 packages)
+all_stages=(deps lint unit python newcomer sanitize fuzz win32 packages)
 
 usage() {
   echo "usage: $0 [STAGE...]   (stages: ${all_stages[*]}; all by default)" >&2
@@ -51,7 +53,7 @@ jobs=${ZENTROVA_JOBS:-$(nproc)}
 export ZENTROVA_JOBS=$jobs
 
 # The project's own sources, as clang-format and clang-tidy take them.
-source_folders=(table platform app inspect repair testing tests bench fuzz)
+source_folders=(table platform app diagnosis inspect repair python testing tests bench fuzz)
 
 stage_deps() {
   scripts/install-deps.sh test
@@ -93,6 +95,15 @@ stage_unit() {
 
 stage_newcomer() {
   scripts/newcomer-check.sh build/newcomer
+}
+
+stage_python() {
+  echo "== the Python module and its tests (pytest, warnings are errors)"
+  cmake --preset release
+  cmake --build --preset release -j "$jobs" --target zentrova_python place_inspect_cases zentrova-inspect \
+    zentrova-repair
+  # Debian's own Python, which has the Debian packages the tests use.
+  PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -W error -m pytest -W error -p no:cacheprovider -q python/tests
 }
 
 stage_sanitize() {

@@ -1,0 +1,279 @@
+// The compiled core of the Python package zentrova: the C++ calls the
+// package needs, with the interpreter's lock released for every read of a
+// table. Names, defaults, checks of the arguments and the documentation
+// live in the package (python/zentrova/).
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+// The datetime module's C interface, after pybind11's Python.h.
+#include <datetime.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "diagnosis/Inspect.h"
+#include "diagnosis/Names.h"
+#include "diagnosis/ReportJson.h"
+#include "platform/FileSystem.h"
+#include "platform/Process.h"
+#include "python/core/CellValues.h"
+#include "python/core/InspectionRun.h"
+#include "python/core/TableReader.h"
+#include "repair/OutcomeReport.h"
+#include "repair/RepairTable.h"
+
+namespace py = pybind11;
+
+namespace pycore {
+namespace {
+
+std::filesystem::path PathOf(const py::bytes& path) { return {std::string(path)}; }
+
+// Raises the OSError that error stands for, naming path: Python picks its
+// subclass (FileNotFoundError, PermissionError...) from the error number.
+[[noreturn]] void RaiseOsError(const std::system_error& error, const py::bytes& path) {
+  const int number =
+      error.code().category() == std::generic_category() || error.code().category() == std::system_category()
+          ? error.code().value()
+          : EIO;
+  const py::object os_error = py::reinterpret_borrow<py::object>(PyExc_OSError);
+  const py::object os = py::module_::import("os");
+  const py::object raised = os_error(number, platform::SystemMessage(error.code()), os.attr("fsdecode")(path));
+  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(raised.ptr())), raised.ptr());
+  throw py::error_already_set();
+}
+
+std::string InspectJson(const py::bytes& path, unsigned jobs) {
+  const std::string name(path);
+  const py::gil_scoped_release release;
+  return inspect::JsonReport(name, inspect::InspectTable(std::filesystem::path(name), false, std::max(1u, jobs)));
+}
+
+std::string RepairJson(const py::bytes& path, const std::string& mode, const py::bytes& output, const py::bytes& backup,
+                       bool end_marker, int code_page, const std::string& odd_flags) {
+  repair::RepairOptions options;
+  options.Plan.EndMarker = end_marker;
+  options.Plan.CodePage = code_page;
+  options.Plan.Odd = odd_flags == "live"      ? repair::OddFlags::kLive
+                     : odd_flags == "deleted" ? repair::OddFlags::kDeleted
+                                              : repair::OddFlags::kRefuse;
+  options.Plan.Threads = std::max(1u, std::thread::hardware_concurrency());
+  options.Mode = mode == "in-place" ? repair::WriteMode::kInPlace
+                 : mode == "output" ? repair::WriteMode::kOutput
+                                    : repair::WriteMode::kDryRun;
+  options.Output = platform::FileName(PathOf(output));
+  options.BackupSuffix = platform::FileName(PathOf(backup));
+  const std::string name(path);
+  const py::gil_scoped_release release;
+  const repair::Outcome outcome =
+      repair::RepairTable(platform::NativeFileSystem(), std::filesystem::path(name), options);
+  return repair::OutcomeJson(name, outcome);
+}
+
+// A table open for reading, with its values turned into Python objects a
+// batch at a time.
+class Reader {
+ public:
+  explicit Reader(const py::bytes& path) : path_(path) {
+    const std::filesystem::path name = PathOf(path);
+    try {
+      const py::gil_scoped_release release;
+      reader_ = std::make_shared<TableReader>(name);
+    } catch (const std::system_error& e) {
+      RaiseOsError(e, path);
+    }
+  }
+
+  TableReader& Table() const { return *reader_; }
+
+  py::list Columns() const {
+    py::list columns;
+    for (const ReaderColumn& c : reader_->Columns()) {
+      columns.append(py::make_tuple(py::bytes(c.Name), c.Type, c.Width, c.Decimals, c.Offset));
+    }
+    return columns;
+  }
+
+  int64_t CountDeleted(int64_t first, int64_t stop) {
+    const std::shared_ptr<TableReader> reader = reader_;
+    try {
+      const py::gil_scoped_release release;
+      return pycore::CountDeleted(*reader, first, stop);
+    } catch (const std::system_error& e) {
+      RaiseOsError(e, path_);
+    }
+  }
+
+  // The records first up to stop as tuples, at most max_records of them:
+  // (records, next, bad), bad None or (record, column, bytes, memo).
+  py::tuple Records(int64_t first, int64_t stop, const std::vector<size_t>& columns, bool raw, bool decimal,
+                    bool deleted, const std::string& bad, const std::u32string& table, const std::string& encoding,
+                    const py::object& decimal_type, size_t max_records) {
+    ValueOptions options;
+    options.Columns = columns;
+    options.Raw = raw;
+    options.Decimal = decimal;
+    options.Deleted = deleted;
+    options.Bad = bad == "replace" ? BadCells::kNone : bad == "raw" ? BadCells::kRaw : BadCells::kStop;
+    options.Table = table;
+    Batch batch;
+    {
+      const std::shared_ptr<TableReader> reader = reader_;
+      try {
+        const py::gil_scoped_release release;
+        batch = MakeBatch(*reader, first, stop, options, max_records);
+      } catch (const std::system_error& e) {
+        RaiseOsError(e, path_);
+      }
+    }
+    const char* errors = options.Bad == BadCells::kNone ? "replace" : "strict";
+    py::list records;
+    const size_t width = columns.size();
+    for (size_t r = 0; r < batch.Records.size(); ++r) {
+      py::tuple record(width);
+      for (size_t c = 0; c < width; ++c) {
+        const Value& value = batch.Values[r * width + c];
+        PyObject* object = ToPython(batch, value, encoding, errors, decimal_type);
+        if (object == nullptr) {
+          if (value.Type != Kind::kEncoded || !PyErr_ExceptionMatches(PyExc_UnicodeDecodeError)) {
+            throw py::error_already_set();
+          }
+          PyErr_Clear();
+          const py::bytes cell(batch.Bytes.data() + value.Start, value.Size);
+          if (options.Bad == BadCells::kStop) {
+            // Text the codec cannot decode ends the batch before its
+            // record, as a bad cell does.
+            return py::make_tuple(records, batch.Records[r], py::make_tuple(batch.Records[r], columns[c], cell, false));
+          }
+          object = cell.inc_ref().ptr();
+        }
+        PyTuple_SET_ITEM(record.ptr(), static_cast<Py_ssize_t>(c), object);
+      }
+      records.append(std::move(record));
+    }
+    py::object bad_cell = py::none();
+    if (batch.Bad.Record >= 0) {
+      bad_cell = py::make_tuple(batch.Bad.Record, batch.Bad.Column, py::bytes(batch.Bad.Bytes), batch.Bad.Memo);
+    }
+    return py::make_tuple(records, batch.Next, bad_cell);
+  }
+
+  void Close() {
+    const std::shared_ptr<TableReader> reader = reader_;
+    const py::gil_scoped_release release;
+    reader->Close();
+  }
+
+ private:
+  // A new reference, or nullptr with a Python error set.
+  static PyObject* ToPython(const Batch& batch, const Value& v, const std::string& encoding, const char* errors,
+                            const py::object& decimal_type) {
+    switch (v.Type) {
+      case Kind::kNone:
+        Py_RETURN_NONE;
+      case Kind::kInt:
+        return PyLong_FromLongLong(v.Int);
+      case Kind::kIntText: {
+        const std::string digits = batch.Bytes.substr(v.Start, v.Size);
+        return PyLong_FromString(digits.c_str(), nullptr, 10);
+      }
+      case Kind::kFloat:
+        return PyFloat_FromDouble(v.Float);
+      case Kind::kNumber: {
+        PyObject* text = PyUnicode_FromStringAndSize(batch.Bytes.data() + v.Start, static_cast<Py_ssize_t>(v.Size));
+        if (text == nullptr) return nullptr;
+        PyObject* number = PyObject_CallOneArg(decimal_type.ptr(), text);
+        Py_DECREF(text);
+        return number;
+      }
+      case Kind::kBool:
+        return PyBool_FromLong(static_cast<long>(v.Int));
+      case Kind::kDate:
+        return PyDate_FromDate(static_cast<int>(v.Int / 10000), static_cast<int>(v.Int / 100 % 100),
+                               static_cast<int>(v.Int % 100));
+      case Kind::kText: {
+        PyObject* text = PyUnicode_New(static_cast<Py_ssize_t>(v.Size), static_cast<Py_UCS4>(v.Widest));
+        if (text == nullptr) return nullptr;
+        const int kind = PyUnicode_KIND(text);
+        void* data = PyUnicode_DATA(text);
+        for (size_t i = 0; i < v.Size; ++i) {
+          PyUnicode_WRITE(kind, data, static_cast<Py_ssize_t>(i), static_cast<Py_UCS4>(batch.Text[v.Start + i]));
+        }
+        return text;
+      }
+      case Kind::kEncoded:
+        return PyUnicode_Decode(batch.Bytes.data() + v.Start, static_cast<Py_ssize_t>(v.Size), encoding.c_str(),
+                                errors);
+      case Kind::kBytes:
+        return PyBytes_FromStringAndSize(batch.Bytes.data() + v.Start, static_cast<Py_ssize_t>(v.Size));
+    }
+    Py_RETURN_NONE;
+  }
+
+  py::bytes path_;
+  std::shared_ptr<TableReader> reader_;
+};
+
+}  // namespace
+}  // namespace pycore
+
+PYBIND11_MODULE(_core, m) {
+  PyDateTime_IMPORT;
+  if (PyDateTimeAPI == nullptr) throw py::error_already_set();
+  m.doc() = "The compiled core of zentrova; use the package zentrova instead.";
+  m.def("inspect_json", &pycore::InspectJson, py::arg("path"), py::arg("jobs"));
+  m.def("repair_json", &pycore::RepairJson, py::arg("path"), py::arg("mode"), py::arg("output"), py::arg("backup"),
+        py::arg("end_marker"), py::arg("code_page"), py::arg("odd_flags"));
+  m.def("driver_of", &repair::DriverOf, py::arg("code_page"));
+  m.def("code_page_of", &inspect::CodePage, py::arg("language_driver"));
+  m.def(
+      "version_name", [](uint8_t version) { return std::string(inspect::VersionName(version)); }, py::arg("version"));
+  m.def("hardware_threads", [] { return std::max(1u, std::thread::hardware_concurrency()); });
+
+  py::class_<pycore::InspectionRun>(m, "InspectionRun")
+      .def(py::init([](const std::vector<py::bytes>& paths, unsigned jobs) {
+             std::vector<std::string> names;
+             names.reserve(paths.size());
+             for (const py::bytes& path : paths) names.emplace_back(path);
+             return std::make_unique<pycore::InspectionRun>(std::move(names), std::max(1u, jobs));
+           }),
+           py::arg("paths"), py::arg("jobs"))
+      .def(
+          "next",
+          [](pycore::InspectionRun& run) {
+            std::vector<std::string> lines;
+            {
+              const py::gil_scoped_release release;
+              lines = run.Next();
+            }
+            return lines;
+          },
+          "The next reports' JSON lines; empty at the end.")
+      .def(
+          "close",
+          [](pycore::InspectionRun& run) {
+            const py::gil_scoped_release release;
+            run.Stop();
+          },
+          "Ends the run, waiting for its threads.");
+
+  py::class_<pycore::Reader>(m, "Reader")
+      .def(py::init<const py::bytes&>(), py::arg("path"))
+      .def_property_readonly("refusal", [](const pycore::Reader& r) { return r.Table().Refusal(); })
+      .def_property_readonly("version", [](const pycore::Reader& r) { return r.Table().Version(); })
+      .def_property_readonly("date", [](const pycore::Reader& r) { return r.Table().Date(); })
+      .def_property_readonly("language_driver", [](const pycore::Reader& r) { return r.Table().LanguageDriver(); })
+      .def_property_readonly("header_count", [](const pycore::Reader& r) { return r.Table().HeaderCount(); })
+      .def_property_readonly("count", [](const pycore::Reader& r) { return r.Table().Count(); })
+      .def_property_readonly("columns", &pycore::Reader::Columns)
+      .def("count_deleted", &pycore::Reader::CountDeleted, py::arg("first"), py::arg("stop"))
+      .def("records", &pycore::Reader::Records, py::arg("first"), py::arg("stop"), py::arg("columns"), py::arg("raw"),
+           py::arg("decimal"), py::arg("deleted"), py::arg("bad"), py::arg("table"), py::arg("encoding"),
+           py::arg("decimal_type"), py::arg("max_records"))
+      .def("close", &pycore::Reader::Close);
+}
