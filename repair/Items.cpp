@@ -22,6 +22,8 @@ constexpr ItemEntry kItems[] = {
     {Item::kRecordLength, ItemKind::kMend, "record-length", "the columns take {} bytes with the flag"},
     {Item::kNoTerminator, ItemKind::kMend, "no-terminator",
      "the terminator after the descriptors; the records move from {} to {}"},
+    {Item::kTerminator, ItemKind::kMend, "no-terminator",
+     "the terminator in its place, where the header's lengths and the descriptors put it"},
     {Item::kBytesAfterName, ItemKind::kMend, "bytes-after-name",
      "column {}: the bytes after the name's end become zero"},
     {Item::kLanguageDriver, ItemKind::kMend, "language-driver", "the language driver of code page {}"},

@@ -26,6 +26,7 @@ enum class Item {
   kHeaderLength,
   kRecordLength,
   kNoTerminator,
+  kTerminator,
   kBytesAfterName,
   kLanguageDriver,
   kOddFlags,

@@ -3,22 +3,33 @@
 #include <algorithm>
 #include <utility>
 
+#include "repair/CellCheck.h"
 #include "repair/Records.h"
 #include "table/Format.h"
 
 namespace repair {
 namespace {
 
-bool Fits(platform::File& file, const inspect::TableReport& report, const Layout& layout) {
+// Whether layout fits the file: every whole record is flagged ' ' or '*'
+// and its cells check by their types, and the records end where the file
+// does, or at one end marker. Under the header's own lengths a partial
+// record or stray bytes may follow them, as in any table cut or written
+// past its end. Sets cells_decide when the cells alone rule it out.
+bool Fits(platform::File& file, const std::string& header, const inspect::TableReport& report, const Layout& layout,
+          const CellRules& rules, bool& cells_decide) {
   const auto length = static_cast<uint64_t>(report.FileLength);
   if (layout.RecordLength == 0 || layout.RecordStart < DescriptorAt(layout.Columns) || layout.RecordStart > length) {
     return false;
   }
   const uint64_t held = (length - layout.RecordStart) / layout.RecordLength;
   const uint64_t rest = length - layout.RecordStart - held * layout.RecordLength;
-  if (rest > 1) return false;
-  if (rest == 1 && ReadBytes(file, length - 1, 1) != std::string(1, dbf::kEndMarker)) return false;
-  return FlagsSound(file, layout.RecordStart, layout.RecordLength, held);
+  const bool claimed = std::cmp_equal(layout.RecordStart, report.HeaderLength) &&
+                       std::cmp_equal(layout.RecordLength, report.RecordLength);
+  const bool ends = rest == 0 || (rest == 1 && ReadBytes(file, length - 1, 1) == std::string(1, dbf::kEndMarker));
+  if (!(ends || claimed) || !FlagsSound(file, layout.RecordStart, layout.RecordLength, held)) return false;
+  if (NoBadCells(TallyCells(file, header, report, layout, held, rules))) return true;
+  cells_decide = true;
+  return false;
 }
 
 // The column counts to try: the terminator's, or where there is none those
@@ -53,12 +64,14 @@ std::vector<int> ColumnCounts(const std::string& header, const inspect::TableRep
 
 uint64_t DescriptorRecordLength(const std::string& header, int columns) {
   uint64_t length = 1;
-  for (int c = 0; c < columns; ++c)
+  for (int c = 0; c < columns; ++c) {
     length += static_cast<uint8_t>(header[static_cast<size_t>(DescriptorAt(c) + dbf::kWidthOffset)]);
+  }
   return length;
 }
 
-LayoutChoice ChooseLayout(platform::File& file, const std::string& header, const inspect::TableReport& report) {
+LayoutChoice ChooseLayout(platform::File& file, const std::string& header, const inspect::TableReport& report,
+                          const CellRules& rules) {
   LayoutChoice choice;
   // The descriptors and the header agree: that is the layout, where the
   // records start inside the file (a Visual FoxPro table may end inside its
@@ -82,6 +95,12 @@ LayoutChoice ChooseLayout(platform::File& file, const std::string& header, const
     const uint64_t start = report.NoTerminator() ? DescriptorAt(n) : static_cast<uint64_t>(report.ExpectedHeaderLength);
     const uint64_t record_length = DescriptorRecordLength(header, n);
     own.push_back({n, start, record_length});
+    // A terminator overwritten where the header's lengths and the
+    // descriptors agree on everything else: both give that reading.
+    if (report.NoTerminator() && std::cmp_equal(start + 1, report.HeaderLength) &&
+        std::cmp_equal(record_length, report.RecordLength)) {
+      own.push_back({n, start + 1, record_length});
+    }
     std::vector<uint64_t> starts = {start};
     starts.insert(starts.end(), claimed_starts.begin(), claimed_starts.end());
     std::vector<uint64_t> lengths = {record_length};
@@ -90,7 +109,7 @@ LayoutChoice ChooseLayout(platform::File& file, const std::string& header, const
       for (const uint64_t r : lengths) {
         const Layout layout{n, s, r};
         if (std::find(choice.Fits.begin(), choice.Fits.end(), layout) == choice.Fits.end() &&
-            Fits(file, report, layout)) {
+            Fits(file, header, report, layout, rules, choice.CellsDecide)) {
           choice.Fits.push_back(layout);
         }
       }

@@ -32,7 +32,12 @@ struct LayoutChoice {
   // header's claims give), and the refusal that says why none is taken.
   std::vector<Layout> Fits;
   Item Reason = Item::kNoReadingFits;
+  // A reading that fits by its flags and its end had cells that do not
+  // check: the cells decided between the readings.
+  bool CellsDecide = false;
 };
+
+struct CellRules;
 
 // The layout of the table that report describes, header holding the
 // file's first bytes up to the end of the descriptors the header can
@@ -41,11 +46,17 @@ struct LayoutChoice {
 // column count (the one the terminator gives, else those the header's
 // lengths give), the record start (the header's, or right after the
 // descriptors and terminator) and the record length (the header's, or the
-// descriptors' sum) is tried; a reading fits when the rest of the file is
-// whole records, or whole records and one end marker, each flagged ' ' or
-// '*'. Found only when exactly one reading fits and it is the
-// descriptors' own. Throws std::system_error when the file cannot be read.
-LayoutChoice ChooseLayout(platform::File& file, const std::string& header, const inspect::TableReport& report);
+// descriptors' sum) is tried. A reading fits only when every whole record
+// under it is flagged ' ' or '*', its cells check by their types (against
+// rules), and the records end where the file does or at one end marker;
+// under the header's own lengths a partial record or stray bytes may follow
+// them. Found only when exactly one reading fits and it is the descriptors'
+// own: the one the terminator gives, or where there is none, records right
+// after the descriptors, or after the byte where the header's lengths and
+// the descriptors put the terminator. Throws std::system_error when the
+// file cannot be read.
+LayoutChoice ChooseLayout(platform::File& file, const std::string& header, const inspect::TableReport& report,
+                          const CellRules& rules);
 
 // The descriptors' record length: 1 for the flag and the widths of the
 // first columns descriptors in header.

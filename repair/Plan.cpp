@@ -9,7 +9,7 @@
 #include "diagnosis/LanguageDrivers.h"
 #include "diagnosis/Memo.h"
 #include "diagnosis/Names.h"
-#include "diagnosis/Parts.h"
+#include "repair/CellCheck.h"
 #include "repair/Layout.h"
 #include "repair/Records.h"
 #include "table/Format.h"
@@ -42,49 +42,14 @@ std::string LayoutText(const Layout& layout) {
   return N(layout.Columns) + " columns, records of " + N(layout.RecordLength) + " bytes from " + N(layout.RecordStart);
 }
 
-std::vector<inspect::CellColumn> CellColumns(const std::string& header, uint8_t version, int columns) {
-  std::vector<inspect::CellColumn> cells;
-  int64_t offset = 1;
-  for (int c = 0; c < columns; ++c) {
-    const auto at = static_cast<size_t>(DescriptorAt(c));
-    const int width = static_cast<uint8_t>(header[at + dbf::kWidthOffset]);
-    cells.push_back(
-        {inspect::CheckedCellType(version, static_cast<uint8_t>(header[at + dbf::kTypeOffset])), width, offset});
-    offset += width;
-  }
-  return cells;
-}
-
-// The cells of the count live records from record first (from 0), by the
-// inspection's rules, the block numbers of M cells against memo_blocks
-// when given; with odd_live, records whose flag is neither ' ' nor '*'
-// count as live.
-std::vector<inspect::CellTally> CheckRecordCells(platform::File& file, const std::vector<inspect::CellColumn>& columns,
-                                                 const Layout& layout, int code_page,
-                                                 const inspect::BlockRange* memo_blocks, bool odd_live, uint64_t first,
-                                                 uint64_t count) {
-  inspect::CellChecker checker(columns, static_cast<int64_t>(layout.RecordLength), code_page, memo_blocks);
-  std::vector<uint8_t> live;
-  ForEachRecords(file, layout.RecordStart + first * layout.RecordLength, layout.RecordLength, count,
-                 [&](const uint8_t* records, uint64_t n, uint64_t from) {
-                   if (odd_live) {
-                     live.assign(records, records + n * layout.RecordLength);
-                     for (uint64_t r = 0; r < n; ++r) {
-                       uint8_t& flag = live[static_cast<size_t>(r * layout.RecordLength)];
-                       if (flag != dbf::kDeletedFlag) flag = dbf::kLiveFlag;
-                     }
-                     records = live.data();
-                   }
-                   checker.Check(records, static_cast<int64_t>(n), static_cast<int64_t>(first + from + 1));
-                 });
-  return std::move(checker).TakeTallies();
-}
-
 // The plan of one table, made step by step.
 class Planner {
  public:
   Planner(platform::File& file, const inspect::TableReport& report, const PlanOptions& options)
-      : file_(file), report_(report), options_(options) {}
+      : file_(file), report_(report), options_(options) {
+    const bool declared = options.CodePage == 0 || inspect::CodePage(report.LanguageDriver) == options.CodePage;
+    driver_ = declared ? report.LanguageDriver : DriverOf(options.CodePage);
+  }
 
   Plan Make() && {
     if (!report_.HeaderRead) {
@@ -139,7 +104,7 @@ class Planner {
   }
 
   bool FindLayout() {
-    const LayoutChoice choice = ChooseLayout(file_, header_, report_);
+    const LayoutChoice choice = ChooseLayout(file_, header_, report_, {driver_, false, options_.Threads});
     if (!choice.Found) {
       std::string readings;
       for (size_t i = 0; i < choice.Fits.size(); ++i) readings += (i == 0 ? "" : "; ") + LayoutText(choice.Fits[i]);
@@ -197,50 +162,9 @@ class Planner {
 
   bool OddLive() const { return !odd_.empty() && options_.Odd == OddFlags::kLive; }
 
-  // True when the inspection checked the very cells the plan would: the
-  // same columns and records, read by the same code page, odd flags not
-  // taken as live.
-  bool InspectedTheseCells() const {
-    return !OddLive() && report_.Cells == inspect::CellsSkipped::kNo && driver_ == report_.LanguageDriver &&
-           layout_.Columns == static_cast<int>(report_.Columns.size()) &&
-           std::cmp_equal(layout_.RecordStart, report_.HeaderLength) &&
-           std::cmp_equal(layout_.RecordLength, report_.RecordLength) && std::cmp_equal(held_, report_.RecordsHeld);
-  }
-
-  // The tallies of the held records' cells, one per column of the layout,
-  // against the code page the mended table declares and the memo file the
-  // inspection found. Where the inspection checked these very cells they
-  // are its own; else the records are read again, on up to threads threads
-  // for a big table.
-  void TallyCells() {
-    if (InspectedTheseCells()) {
-      for (const inspect::ColumnReport& column : report_.Columns) tallies_.push_back(column.Cells);
-      return;
-    }
-    const std::vector<inspect::CellColumn> columns = CellColumns(header_, report_.Version, layout_.Columns);
-    const int code_page = inspect::CodePage(driver_);
-    const bool blocks = report_.MemoWanted && report_.Memo.State == inspect::MemoState::kFound;
-    const inspect::BlockRange range = report_.Memo.Blocks();
-    const auto held = static_cast<int64_t>(held_);
-    const size_t parts = inspect::PartsFor(held, static_cast<int64_t>(layout_.RecordLength), options_.Threads);
-    std::vector<std::vector<inspect::CellTally>> results(parts);
-    inspect::RunParts(parts, [&](size_t p) {
-      const int64_t first = inspect::FirstOf(p, parts, held);
-      results[p] = CheckRecordCells(file_, columns, layout_, code_page, blocks ? &range : nullptr, OddLive(),
-                                    static_cast<uint64_t>(first),
-                                    static_cast<uint64_t>(inspect::FirstOf(p + 1, parts, held) - first));
-    });
-    tallies_ = std::move(results[0]);
-    for (size_t p = 1; p < parts; ++p) {
-      for (size_t c = 0; c < tallies_.size(); ++c) inspect::Append(tallies_[c], results[p][c]);
-    }
-  }
-
   // Refuses the table when a held record has a bad cell.
   void CheckCells() {
-    const bool declared = options_.CodePage == 0 || inspect::CodePage(report_.LanguageDriver) == options_.CodePage;
-    driver_ = declared ? report_.LanguageDriver : DriverOf(options_.CodePage);
-    TallyCells();
+    tallies_ = TallyCells(file_, header_, report_, layout_, held_, {driver_, OddLive(), options_.Threads});
     int64_t count = 0;
     int64_t first_record = std::numeric_limits<int64_t>::max();
     size_t first_column = 0;
@@ -306,6 +230,11 @@ class Planner {
       const size_t end = std::min(name.find('\0'), name.size());
       std::fill(name.begin() + static_cast<std::ptrdiff_t>(end), name.end(), '\0');
       Change(at, name, Item::kBytesAfterName, {N(c + 1)});
+    }
+    if (report_.NoTerminator() && layout_.RecordStart == new_start) {
+      plan_.AddMend(Item::kTerminator, descriptors_end,
+                    plan_.Table.OriginalHeader.substr(static_cast<size_t>(descriptors_end), 1),
+                    std::string(1, static_cast<char>(dbf::kTerminator)));
     }
     header_ += static_cast<char>(dbf::kTerminator);
     if (layout_.RecordStart != new_start) {

@@ -157,6 +157,11 @@ std::vector<MendCase> MendCases() {
        {},
        {"header-length", "no-terminator"},
        {kAnn, kBob, kCid}},
+      {"the terminator overwritten with a space: the header's lengths and the descriptors give the layout",
+       WithByte(sound, kHeader - 1, ' '),
+       {},
+       {"no-terminator"},
+       {kAnn, kBob, kCid}},
       {"bytes after a column name's zero byte", named, {}, {"bytes-after-name"}, {kAnn, kBob, kCid}},
       {"bytes after a name in a cut table",
        named_cut,
@@ -534,6 +539,58 @@ TEST(RepairTest, AMemoVersionWithoutMemoColumnsNeedsNoMemoFile) {
   const Outcome outcome = Repair(dir / "t.dbf", {}, WriteMode::kInPlace);
   EXPECT_EQ(repair::kMended, outcome.Status) << outcome.Error;
   EXPECT_EQ(WithByte(Table({kAnn}, false), 0, '\x83'), ReadFile(dir / "t.dbf"));
+}
+
+TEST(RepairTest, AmbiguousLayoutsAreRefusedOrReadAsTheHeaderAndTheDescriptorsSay) {
+  // A reading fits only where every record's flag is ' ' or '*', the cells
+  // check by their types and the records end where the file does. Records
+  // read one byte early take the last byte of each record as a flag: where
+  // that is a space and the cells are text, only the file's end tells the
+  // readings apart, and where both fit the table is refused.
+  const std::vector<ColumnLayout> text = {{"NAME", 'C', 10}, {"CITY", 'C', 3}};
+  const std::vector<Bytes> text_records = {" Ann       Ro ", "*Bob       Ny ", " Cid       Ba "};
+  const std::vector<Bytes> records = {kAnn, kBob, kCid};
+  struct Shape {
+    const char* name;
+    bool text;            // only C columns, whose cells prove nothing
+    char terminator;      // the byte in the terminator's place
+    bool pad;             // the header length one more, a space after the terminator
+    size_t mended_below;  // tails shorter than this are mended, the others refused
+  };
+  const Shape shapes[] = {
+      {"the terminator a space", false, ' ', false, kRecord},
+      {"the terminator 0x00", false, '\0', false, kRecord},
+      {"the terminator a line feed", false, '\n', false, kRecord},
+      {"the terminator a space, text columns", true, ' ', false, kRecord - 1},
+      {"a space after the terminator, the header length one more", false, '\r', true, 0},
+      {"a space after the terminator, the header length one more, text columns", true, '\r', true, 0},
+  };
+  for (const Shape& shape : shapes) {
+    const std::vector<Bytes>& held = shape.text ? text_records : records;
+    const Bytes sound = BuildTable({shape.text ? text : kColumns, held, false});
+    for (size_t tail = 0; tail < kRecord; ++tail) {
+      const std::string name = std::string(shape.name) + ", a tail of " + std::to_string(tail) + " bytes";
+      Bytes table = WithByte(sound, kHeader - 1, shape.terminator) + held[0].substr(0, tail);
+      if (shape.pad) table = WithFixed16(table.insert(kHeader, " "), 8, kHeader + 1);
+      TempDir dir;
+      WriteFile(dir / "t.dbf", table);
+      const Outcome outcome = Repair(dir / "t.dbf", {}, WriteMode::kOutput, dir / "m.dbf");
+      EXPECT_EQ("", outcome.Error) << name;
+      if (tail >= shape.mended_below) {
+        EXPECT_EQ(repair::kLeft, outcome.Status) << name;
+        ASSERT_FALSE(outcome.Mends.Refusals.empty()) << name;
+        EXPECT_EQ("layout", outcome.Mends.Refusals[0].What) << name;
+        EXPECT_FALSE(fs::exists(dir / "m.dbf")) << name;
+        continue;
+      }
+      EXPECT_EQ(repair::kMended, outcome.Status) << name;
+      const std::vector<std::string> mends = tail == 0 ? std::vector<std::string>{"no-terminator"}
+                                                       : std::vector<std::string>{"no-terminator", "stray-bytes"};
+      EXPECT_EQ(mends, MendNames(outcome)) << name;
+      EXPECT_EQ(BuildTable({shape.text ? text : kColumns, held, tail > 0}), ReadFile(dir / "m.dbf")) << name;
+      EXPECT_EQ(held[0].substr(0, tail), fs::exists(dir / "m.dbf.cut") ? ReadFile(dir / "m.dbf.cut") : "") << name;
+    }
+  }
 }
 
 TEST(RepairTest, TheLayoutRefusalNamesTheReadingsThatFit) {
