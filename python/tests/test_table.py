@@ -451,3 +451,30 @@ def test_help_shows_the_interface():
         text = f.read()
     for name in zentrova.__all__:
         assert name in text
+
+
+def test_columns_the_inspection_finds_sound_read_without_a_cell_error(inspect_cases):
+    checked = 0
+    for path in inspect_cases:
+        report = zentrova.inspect(path)
+        if not report.get("cells", {}).get("checked"):
+            continue
+        # Memos are read only from a memo file found.
+        types = "NFDLM" if report.get("memo", {}).get("state", "found") == "found" else "NFDL"
+        sound = [c["name"] for c in report["columns"]
+                 if c["type"] in types and c["cells"]["checked"] and c["cells"]["bad"] == 0
+                 and c["cells"]["outside_memo"] == 0]
+        try:
+            table = zentrova.Table(path)
+        except zentrova.TableError:
+            continue
+        with table:
+            names = [n for n in sound if n in table.field_names]
+            list(table.records(names))
+            checked += len(names)
+        # And a column with bad cells raises.
+        bad = [c["name"] for c in report["columns"] if c["type"] in "NFDL" and c["cells"]["bad"] > 0]
+        for name in bad:
+            with zentrova.Table(path) as table, pytest.raises(zentrova.CellError):
+                list(table.records([name]))
+    assert checked > 10
