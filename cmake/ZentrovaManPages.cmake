@@ -14,6 +14,9 @@ function(zentrova_man_page target include)
   set(page ${PROJECT_BINARY_DIR}/man/${target}.1)
   add_custom_command(OUTPUT ${page}
     COMMAND ${ZENTROVA_HELP2MAN} --include=${include} --output=${page} $<TARGET_FILE:${target}>
+    # The help's "Exit status:" list, the last of its paragraphs, is the
+    # page's section EXIT STATUS.
+    COMMAND sed -i "s/^\\.SS \"Exit status:\"$/.SH \"EXIT STATUS\"/" ${page}
     DEPENDS ${target} ${include}
     COMMENT "Making the manual page ${target}.1"
     VERBATIM)

@@ -1,14 +1,13 @@
 #include "inspect/Cli.h"
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <system_error>
 #include <thread>
 
+#include "cli/Help.h"
 #include "inspect/Batch.h"
 #include "inspect/PathList.h"
 #include "inspect/Progress.h"
@@ -27,24 +26,29 @@ int OutputFailed(const std::error_code& error) {
 }  // namespace
 
 int RunInspect(const std::vector<std::string>& args, bool standard_error_is_terminal) {
-  CLI::App app{
-      "Says whether zentrova would open each table, and what is wrong with it. Exit status: 0 every table is "
-      "sound, 1 some table opens with warnings, 2 some table would not open or a folder could not be searched, 64 "
-      "usage error, 66 the list of paths could not be read, 74 the output could not be written.",
-      "zentrova-inspect"};
+  CLI::App app{"Says whether zentrova would open each table, and what is wrong with it.", "zentrova-inspect"};
+  cli::SetUpHelp(app, "[OPTION]... [PATH]...",
+                 "  0   every table is sound\n"
+                 "  1   every table would open, and some have warnings\n"
+                 "  2   some table would not open, or some place could not be searched\n"
+                 "  64  the command line cannot be parsed\n"
+                 "  66  the list of paths could not be read\n"
+                 "  74  the reports could not be written\n");
   BatchOptions options;
   unsigned jobs = 0;
   std::vector<std::string> paths;
   std::string list;
   bool null_separated = false;
-  app.set_version_flag("--version", std::string("zentrova-inspect ") + ZENTROVA_VERSION);
-  app.add_flag("--json", options.Json, "One JSON object per table per line");
-  app.add_option("--jobs", jobs, "Tables inspected at once (default: all cores)")->check(CLI::Range(1u, 4096u));
-  app.add_flag("--quiet", options.Quiet, "Report only the tables that are not sound");
+  app.add_flag("--json", options.Json, "one JSON object per table per line");
+  app.add_option("--jobs", jobs, "tables inspected at once, 1 to 4096 (default: all cores)")
+      ->check(CLI::Range(1u, 4096u))
+      ->option_text("N");
+  app.add_flag("--quiet", options.Quiet, "report only the tables that are not sound");
   const CLI::Option* from =
-      app.add_option("--files-from", list, "Also the paths in this file, one a line; - for standard input");
-  app.add_flag("-0,--null", null_separated, "The paths in the --files-from file end with a zero byte, not a line");
-  app.add_option("PATH", paths, "A table, or a folder searched for .dbf files");
+      app.add_option("--files-from", list, "also the paths in the file LIST, one a line; - for standard input")
+          ->option_text("LIST");
+  app.add_flag("-0,--null", null_separated, "the paths in LIST end with a zero byte, not a line");
+  app.add_option("PATH", paths, "a table, or a folder searched for .dbf files");
 
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
@@ -52,13 +56,7 @@ int RunInspect(const std::vector<std::string>& args, bool standard_error_is_term
     app.parse(static_cast<int>(argv.size()), argv.data());
     if (paths.empty() && from->count() == 0) throw CLI::RequiredError("PATH or --files-from");
   } catch (const CLI::ParseError& e) {
-    if (app.exit(e) != 0) return kUsageError;
-    // The help or the version went to standard output.
-    std::cout.flush();
-    if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || std::fclose(stdout) != 0) {
-      return OutputFailed(std::error_code(errno, std::generic_category()));
-    }
-    return 0;
+    return cli::Answer(app, e, kUsageError, kOutputError);
   }
 
   options.Jobs = jobs != 0 ? jobs : std::max(1u, std::thread::hardware_concurrency());

@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "cli/Help.h"
 #include "platform/Process.h"
 #include "platform/StandardOutput.h"
 #include "repair/OutcomeReport.h"
@@ -26,9 +27,15 @@ std::filesystem::path PathOf(const std::string& utf8) {
 int RunRepair(const std::vector<std::string>& args) {
   CLI::App app{
       "Mends what zentrova-inspect finds in each table where the file's own bytes say what is right, and refuses "
-      "the rest. Without --in-place or --output it writes nothing. Exit status bits: 1 mended (or would be), 4 "
-      "problems left, 8 a table or output that could not be read or written, 16 usage error.",
+      "the rest. Without --in-place or --output it writes nothing: it prints the mends it would make.",
       "zentrova-repair"};
+  cli::SetUpHelp(app, "[OPTION]... TABLE...",
+                 "  0   nothing to mend\n"
+                 "  1   something mended, or in a dry run would be\n"
+                 "  4   problems left that cannot be mended\n"
+                 "  8   a table or an output that could not be read or written\n"
+                 "  16  the command line cannot be parsed\n"
+                 "  The bits add up over the tables of one run: 5 is a mend and a problem left.\n");
   RepairOptions options;
   bool dry_run = false;
   bool json = false;
@@ -37,34 +44,37 @@ int RunRepair(const std::vector<std::string>& args) {
   std::string backup = ".bak";
   std::string odd;
   std::vector<std::string> tables;
-  app.set_version_flag("--version", std::string("zentrova-repair ") + ZENTROVA_VERSION);
-  app.add_flag("--dry-run", dry_run, "Print the mends and write nothing");
-  app.add_flag("--json", json, "One JSON object per table per line");
+  app.add_flag("--dry-run", dry_run, "print the mends and write nothing");
+  app.add_flag("--json", json, "one JSON object per table per line");
   auto* in_place_flag =
-      app.add_flag("--in-place", in_place, "Replace each table by its mended table, kept as a backup");
+      app.add_flag("--in-place", in_place, "replace each table by its mended table, the original kept as a backup");
   const auto not_empty = [](const std::string& value) { return value.empty() ? "must not be empty" : ""; };
-  auto* output_option = app.add_option("--output", output, "Write the mended table to this new file")
+  auto* output_option = app.add_option("--output", output, "write the mended table to NEW, a new file; one table only")
                             ->excludes(in_place_flag)
-                            ->check(not_empty);
-  app.add_flag("--force", options.Force, "With --output: replace a normal file of that name")->needs(output_option);
-  app.add_option("--backup", backup, "With --in-place: the backup's suffix (default .bak)")
+                            ->check(not_empty)
+                            ->option_text("NEW");
+  app.add_flag("--force", options.Force, "with --output: replace a normal file named NEW")->needs(output_option);
+  app.add_option("--backup", backup, "with --in-place: the backup is TABLE and SUFFIX (default .bak)")
       ->needs(in_place_flag)
       ->check([](const std::string& value) {
         return GoodSuffix(platform::FileName(PathOf(value)))
                    ? std::string()
                    : "must not be empty, hold a separator or be the side file's .cut";
-      });
-  app.add_flag("--end-marker", options.Plan.EndMarker, "Give a table without an end marker one");
-  app.add_option("--code-page", options.Plan.CodePage, "Declare this code page in the language driver byte")
+      })
+      ->option_text("SUFFIX");
+  app.add_flag("--end-marker", options.Plan.EndMarker, "give a table without an end marker one");
+  app.add_option("--code-page", options.Plan.CodePage, "declare code page N in the language driver byte")
       ->check([](const std::string& value) {
         int code_page = 0;
         return CLI::detail::lexical_cast(value, code_page) && DriverOf(code_page) != 0
                    ? std::string()
                    : "no language driver declares code page " + value;
-      });
-  app.add_option("--odd-flags", odd, "Records flagged neither ' ' nor '*' are live or deleted")
-      ->check(CLI::IsMember({"live", "deleted"}));
-  app.add_option("TABLE", tables, "A table to repair")->required();
+      })
+      ->option_text("N");
+  app.add_option("--odd-flags", odd, "records flagged neither ' ' nor '*' become live or deleted")
+      ->check(CLI::IsMember({"live", "deleted"}))
+      ->option_text("=live|deleted");
+  app.add_option("TABLE", tables, "a table to repair")->required();
 
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
@@ -72,8 +82,7 @@ int RunRepair(const std::vector<std::string>& args) {
     app.parse(static_cast<int>(argv.size()), argv.data());
     if (!output.empty() && tables.size() > 1) throw CLI::ValidationError("--output", "takes one table only");
   } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e);
-    return code == 0 ? 0 : kUsage;
+    return cli::Answer(app, e, kUsage, kOperational);
   }
   // A big table's records are read on every core.
   options.Plan.Threads = std::max(1u, std::thread::hardware_concurrency());

@@ -7,8 +7,9 @@
 #               StandardOutput.h)
 #   platform/   platform/
 #   diagnosis/  diagnosis/, table/, platform/: no program, and no CLI11
-#   inspect/    inspect/, diagnosis/, table/, platform/
-#   repair/     repair/, diagnosis/, table/, platform/
+#   cli/        cli/, platform/
+#   inspect/    inspect/, cli/, diagnosis/, table/, platform/
+#   repair/     repair/, cli/, diagnosis/, table/, platform/
 #   app/        app/, table/, platform/
 #   python/     python/, inspect/, repair/, diagnosis/, table/, platform/;
 #               its tests' helpers (python/tests/) anything
@@ -39,8 +40,9 @@ allowed() {  # allowed FILE INCLUDE
     table) [ "$to" = table ] || [[ "$include" =~ ^platform/(Env|CodePages)\.h$ ]] ;;
     platform) [ "$to" = platform ] ;;
     diagnosis) [[ "$to" =~ ^(diagnosis|table|platform)$ ]] ;;
-    inspect) [[ "$to" =~ ^(inspect|diagnosis|table|platform)$ ]] ;;
-    repair) [[ "$to" =~ ^(repair|diagnosis|table|platform)$ ]] ;;
+    cli) [[ "$to" =~ ^(cli|platform)$ ]] ;;
+    inspect) [[ "$to" =~ ^(inspect|cli|diagnosis|table|platform)$ ]] ;;
+    repair) [[ "$to" =~ ^(repair|cli|diagnosis|table|platform)$ ]] ;;
     app) [[ "$to" =~ ^(app|table|platform)$ ]] ;;
     python) [[ "$file" == python/tests/* ]] || [[ "$to" =~ ^(python|inspect|repair|diagnosis|table|platform)$ ]] ;;
     *) return 0 ;;

@@ -32,16 +32,16 @@ TEST(InspectOutputTest, OutputThatCannotBeWritten) {
     std::string message;
   };
   const Case cases[] = {
-      {"a full device", {table}, "/dev/full", "No space left on device"},
-      {"a full device, JSON", {"--json", table}, "/dev/full", "No space left on device"},
-      {"a full device, the help", {"--help"}, "/dev/full", "No space left on device"},
-      {"closed", {table}, "-", "Bad file descriptor"},
-      {"closed, the version", {"--version"}, "-", "Bad file descriptor"},
+      {"a full device", {table}, "/dev/full", "the report: No space left on device"},
+      {"a full device, JSON", {"--json", table}, "/dev/full", "the report: No space left on device"},
+      {"a full device, the help", {"--help"}, "/dev/full", "to standard output: No space left on device"},
+      {"closed", {table}, "-", "the report: Bad file descriptor"},
+      {"closed, the version", {"--version"}, "-", "to standard output: Bad file descriptor"},
   };
   for (const Case& c : cases) {
     const ChildResult result = Inspect(c.args, c.output);
     EXPECT_EQ(74, result.exit_code) << c.name;
-    EXPECT_EQ("zentrova-inspect: cannot write the report: " + c.message + "\n", result.standard_error) << c.name;
+    EXPECT_EQ("zentrova-inspect: cannot write " + c.message + "\n", result.standard_error) << c.name;
   }
   // Nothing to write is no failure.
   const ChildResult quiet = Inspect({"--quiet", table}, "/dev/full");

@@ -3,7 +3,8 @@
 # lexgrog finds its NAME line, naming PROGRAM; man formats it 80 columns
 # wide, in the C locale and in UTF-8, with every groff warning on and
 # nothing on standard error; the page has a synopsis of PROGRAM, a
-# description, the options, the exit status and where to look further.
+# description, the options, the exit status and where to look further:
+# the other two programs, and no file of the sources.
 #
 #   ManPageCheck.sh PAGE PROGRAM
 set -eu
@@ -33,9 +34,16 @@ for locale in C C.UTF-8; do
   fi
 done
 
-for heading in NAME SYNOPSIS DESCRIPTION OPTIONS 'SEE ALSO'; do
+for heading in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' 'SEE ALSO'; do
   grep -qx "$heading" "$work/page" || fail "no section $heading"
 done
-# help2man makes an "Exit status:" paragraph of --help a subsection.
-grep -Eqx 'EXIT STATUS|   Exit status:' "$work/page" || fail "no exit status"
+# SEE ALSO names the other two programs, and no file of the sources, which
+# no package holds.
+sed -n '/^SEE ALSO$/,$p' "$work/page" >"$work/see-also"
+for other in zentrova zentrova-inspect zentrova-repair; do
+  [ "$other" = "$program" ] || grep -q "$other(1)" "$work/see-also" || fail "SEE ALSO does not name $other(1)"
+done
+if grep -n 'doc/\|in the sources' "$work/page"; then
+  fail "the page points into the sources (above)"
+fi
 sed -n '/^SYNOPSIS$/{n;p;}' "$work/page" | grep -q "^       $program " || fail "the synopsis is not of $program"
