@@ -24,6 +24,7 @@
 
 #include "bench/bare_cells.h"
 #include "diagnosis/Cells.h"
+#include "diagnosis/CodePageEvidence.h"
 #include "diagnosis/Names.h"
 #include "platform/Env.h"
 #include "table/Format.h"
@@ -136,11 +137,14 @@ struct Counts {
 };
 
 // The check as the inspection feeds it: whole records, 1 MiB at a time,
-// read through the platform layer's read-only file.
-Counts UnitCheck(const BenchTable& table) {
+// read through the platform layer's read-only file, with the text counted
+// and its code page weighed (the one suggested goes to suggested, 0 for
+// none).
+Counts UnitCheck(const BenchTable& table, int& suggested) {
   const std::unique_ptr<platform::File> file =
       platform::NativeEnv().Open(table.path().wstring(), platform::OpenMode::kReadOnly);
   inspect::CellChecker checker(table.columns(), kRecordLength, inspect::CodePage(kLanguageDriver));
+  checker.CountText(inspect::TextSampleStride(kRecords));
   const int64_t per_piece = kPiece / kRecordLength;
   std::vector<uint8_t> buffer(static_cast<size_t>(per_piece * kRecordLength));
   for (int64_t done = 0; done < kRecords;) {
@@ -153,7 +157,10 @@ Counts UnitCheck(const BenchTable& table) {
     checker.Check(buffer.data(), n, done + 1);
     done += n;
   }
+  // The inspection weighs the code page once, when the records are done.
+  const inspect::CodePageEvidence text = inspect::WeighCodePages(checker.Text());
   Counts counts;
+  suggested = text.Suggestion() != nullptr ? text.Suggestion()->CodePages[0] : 0;
   for (int c = 0; c < kColumnCount; ++c) {
     counts.bad[static_cast<size_t>(c)] = checker.Tallies()[static_cast<size_t>(c)].Bad;
     counts.overflow[static_cast<size_t>(c)] = checker.Tallies()[static_cast<size_t>(c)].Overflow;
@@ -192,7 +199,8 @@ double Seconds(Work work) {
 
 static int Run(int runs) {
   const BenchTable table;
-  const Counts unit = UnitCheck(table);
+  int suggested = 0;
+  const Counts unit = UnitCheck(table, suggested);
   const Counts bare = BareCheck(table);
   std::printf("bad cells per column (check / bare loop):");
   for (int c = 0; c < kColumnCount; ++c) {
@@ -206,12 +214,16 @@ static int Run(int runs) {
     std::fprintf(stderr, "the check and the bare loop count different cells\n");
     return 1;
   }
+  if (suggested != 1251) {
+    std::fprintf(stderr, "the check suggests code page %d for text in 1251\n", suggested);
+    return 1;
+  }
 
   double read = 1e9, loop = 1e9, check = 1e9;
   for (int r = 0; r < runs; ++r) {
     read = std::min(read, Seconds([&] { BareRead(table); }));
     loop = std::min(loop, Seconds([&] { BareCheck(table); }));
-    check = std::min(check, Seconds([&] { UnitCheck(table); }));
+    check = std::min(check, Seconds([&] { UnitCheck(table, suggested); }));
   }
   const double bytes = static_cast<double>(kRecords * kRecordLength);
   std::printf("%lld records of %d bytes, %.1f MB of records, best of %d runs, one core\n",

@@ -246,6 +246,16 @@ void CellChecker::ScanMemo(const Plan& plan, const uint8_t* records, int64_t cou
   }
 }
 
+void CellChecker::CountTextOf(const Plan& plan, const uint8_t* records, int64_t count, int64_t first) {
+  // The first record of this piece whose number less 1 is a multiple of
+  // the stride.
+  const int64_t skip = (text_stride_ - (first - 1) % text_stride_) % text_stride_;
+  for (int64_t r = skip; r < count; r += text_stride_) {
+    const uint8_t* record = records + r * record_length_;
+    if (record[0] == dbf::kLiveFlag) text_.AddCell(record + plan.Offset, plan.Width);
+  }
+}
+
 void CellChecker::Check(const uint8_t* records, int64_t count, int64_t first) {
   // Column by column, so that each loop runs one rule over the records.
   for (const Plan& plan : plans_) {
@@ -263,6 +273,7 @@ void CellChecker::Check(const uint8_t* records, int64_t count, int64_t first) {
       case dbf::kCharacterType:
         Scan(plan, records, count, first,
              [this](const uint8_t* cell, int width) { return CheckText(cell, width, forbidden_); });
+        if (text_stride_ > 0) CountTextOf(plan, records, count, first);
         break;
       default:
         ScanMemo(plan, records, count, first);

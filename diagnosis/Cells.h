@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "diagnosis/Memo.h"
+#include "diagnosis/TextBytes.h"
 #include "diagnosis/UndefinedBytes.h"
 
 namespace inspect {
@@ -93,6 +94,12 @@ class CellChecker {
   CellChecker(const std::vector<CellColumn>& columns, int64_t record_length, int code_page,
               const BlockRange* memo_blocks = nullptr);
 
+  // From now on also counts, into Text(), the bytes of the C cells of the
+  // live records whose number (from 1) less 1 is a multiple of stride
+  // (TextSampleStride), so that the weighing of the code page costs the
+  // same for a table of any size. stride must be at least 1.
+  void CountText(int64_t stride) { text_stride_ = stride; }
+
   // Checks the cells of the live records (flag ' ') among count whole
   // records at records, the first of them record number first (from 1).
   void Check(const uint8_t* records, int64_t count, int64_t first);
@@ -102,6 +109,9 @@ class CellChecker {
 
   // The tallies of a checker that is done with.
   std::vector<CellTally> TakeTallies() && { return std::move(tallies_); }
+
+  // The text's bytes counted, when CountText was called.
+  TextTally& Text() { return text_; }
 
  private:
   struct Plan {
@@ -114,6 +124,7 @@ class CellChecker {
   template <typename Rule>
   void Scan(const Plan& plan, const uint8_t* records, int64_t count, int64_t first, Rule rule);
   void ScanMemo(const Plan& plan, const uint8_t* records, int64_t count, int64_t first);
+  void CountTextOf(const Plan& plan, const uint8_t* records, int64_t count, int64_t first);
 
   int64_t record_length_;
   ByteSet forbidden_;  // the zero byte and the code page's undefined bytes
@@ -121,6 +132,8 @@ class CellChecker {
   BlockRange memo_blocks_;
   std::vector<Plan> plans_;
   std::vector<CellTally> tallies_;
+  int64_t text_stride_ = 0;  // 0: the text is not counted
+  TextTally text_;
 };
 
 }  // namespace inspect

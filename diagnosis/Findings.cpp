@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "diagnosis/Names.h"
+
 namespace inspect {
 
 namespace {
@@ -34,6 +36,17 @@ bool AnyZeroDate(const TableReport& report) {
   return AnyColumn(report, [](const ColumnReport& c) { return c.Cells.ZeroDate > 0; });
 }
 
+int DeclaredCodePage(const TableReport& report) { return CodePage(report.LanguageDriver); }
+
+bool TextCodePageNoted(const TableReport& report) {
+  return report.Cells == CellsSkipped::kNo && report.TextCodePage.HighBytes > 0 && DeclaredCodePage(report) == 0;
+}
+
+bool CodePageMismatch(const TableReport& report) {
+  const int declared = DeclaredCodePage(report);
+  return report.Cells == CellsSkipped::kNo && declared != 0 && DeclaredPageMismatch(report.TextCodePage, declared);
+}
+
 std::vector<std::string_view> TableWarnings(const TableReport& report) {
   std::vector<std::string_view> names;
   if (!report.HeaderRead) return names;
@@ -50,6 +63,7 @@ std::vector<std::string_view> TableWarnings(const TableReport& report) {
   if (AnyColumn(report, [](const ColumnReport& c) { return c.Warnings.Any(); })) names.push_back("column");
   if (AnyBadCells(report)) names.push_back("cells");
   if (AnyOutsideMemo(report)) names.push_back("memo-blocks");
+  if (CodePageMismatch(report)) names.push_back("code-page-mismatch");
   return names;
 }
 
@@ -61,6 +75,7 @@ std::vector<std::string_view> TableNotes(const TableReport& report) {
   if (AnyOverflow(report)) names.push_back("cells-overflow");
   if (AnyLeftAligned(report)) names.push_back("cells-left-aligned");
   if (AnyZeroDate(report)) names.push_back("cells-zero-date");
+  if (TextCodePageNoted(report)) names.push_back("text-code-page");
   return names;
 }
 

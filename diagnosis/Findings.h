@@ -29,6 +29,16 @@ bool AnyOverflow(const TableReport& report);
 bool AnyLeftAligned(const TableReport& report);
 bool AnyZeroDate(const TableReport& report);
 
+// The code page the language driver declares, when the text can be
+// weighed against it: 0 when none is declared or the byte is not known.
+int DeclaredCodePage(const TableReport& report);
+
+// Whether the text's code page is noted (the table declares none and its
+// text has bytes above 0x7F) and whether the declared one reads markedly
+// worse than another.
+bool TextCodePageNoted(const TableReport& report);
+bool CodePageMismatch(const TableReport& report);
+
 // A cell's bytes as both reports show them: printable ASCII as it is but
 // the backslash and the double quote, every other byte as \xNN.
 std::string CellBytesText(const std::string& bytes);

@@ -164,6 +164,7 @@ struct RecordsPart {
   int64_t FirstOddFlag = -1;
   int64_t FirstMarkerFlag = -1;
   std::vector<CellTally> Tallies;  // one per column; empty when the cells are not checked
+  TextTally Text;                  // the bytes of the text cells counted
 };
 
 void CountFlags(const uint8_t* records, int64_t count, int64_t first, int64_t step, RecordsPart& part) {
@@ -183,7 +184,10 @@ void CountFlags(const uint8_t* records, int64_t count, int64_t first, int64_t st
 RecordsPart ReadPart(Reader& reader, const TableReport& report, int64_t first, int64_t count) {
   const int64_t step = report.RecordLength;
   std::optional<CellChecker> checker;
-  if (report.Cells == CellsSkipped::kNo) checker.emplace(MakeChecker(report));
+  if (report.Cells == CellsSkipped::kNo) {
+    checker.emplace(MakeChecker(report));
+    checker->CountText(TextSampleStride(report.RecordsHeld));
+  }
   RecordsPart part;
   // Whole records a piece at a time, at least one.
   const int64_t per_piece = std::max<int64_t>(1, kChunk / step);
@@ -193,13 +197,21 @@ RecordsPart ReadPart(Reader& reader, const TableReport& report, int64_t first, i
     CountFlags(records, n, r + 1, step, part);
     if (checker) checker->Check(records, n, r + 1);
   }
-  if (checker) part.Tallies = std::move(*checker).TakeTallies();
+  if (checker) {
+    part.Text = std::move(checker->Text());
+    part.Tallies = std::move(*checker).TakeTallies();
+  }
   return part;
 }
 
 // Adds what the records of a part hold to report, the parts taken in the
 // order of their records.
-void AddPart(RecordsPart& part, bool first_part, TableReport& report) {
+void AddPart(RecordsPart& part, bool first_part, TableReport& report, TextTally& text) {
+  if (first_part) {
+    text = std::move(part.Text);
+  } else {
+    text.Append(part.Text);
+  }
   report.Deleted += part.Deleted;
   if (report.OddFlags == 0) report.FirstOddFlag = part.FirstOddFlag;
   report.OddFlags += part.OddFlags;
@@ -250,7 +262,9 @@ void ReadRecords(platform::File& file, Reader& reader, unsigned threads, TableRe
         results[p] = ReadPart(own, report, first, count);
       }
     });
-    for (size_t p = 0; p < parts; ++p) AddPart(results[p], p == 0, report);
+    TextTally text;
+    for (size_t p = 0; p < parts; ++p) AddPart(results[p], p == 0, report, text);
+    if (report.Cells == CellsSkipped::kNo) report.TextCodePage = WeighCodePages(text);
   }
 
   if (is_marker(report.MarkerExpectedAt)) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "diagnosis/Cells.h"
+#include "diagnosis/CodePageEvidence.h"
 #include "diagnosis/Memo.h"
 #include "platform/Env.h"
 
@@ -124,6 +125,9 @@ struct TableReport {
   // not hold whole.
   std::vector<ColumnReport> Columns;
   CellsSkipped Cells = CellsSkipped::kNoRecords;
+  // Which code page the text of the C cells reads in, weighed when the
+  // cells were checked.
+  CodePageEvidence TextCodePage;
 
   // The memo file, looked for only when MemoWanted: a version with a memo
   // file and at least one M column.

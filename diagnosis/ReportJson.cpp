@@ -1,7 +1,9 @@
 #include "diagnosis/ReportJson.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "diagnosis/CodePageEvidence.h"
 #include "diagnosis/Findings.h"
 #include "diagnosis/LanguageDrivers.h"
 #include "diagnosis/Names.h"
@@ -115,6 +117,36 @@ json ColumnJson(const ColumnReport& c) {
   return column;
 }
 
+json ReadingJson(const PageReading& reading) {
+  json one = json::object();
+  json pages = json::array();
+  for (const int page : reading.CodePages) pages.push_back(page);
+  one["code_pages"] = std::move(pages);
+  // Two decimals are all the figure carries.
+  one["score"] = std::round(reading.Score * 100) / 100;
+  one["weight"] = std::round(reading.Weight * 100) / 100;
+  one["language"] = NameOrNull(reading.Language);
+  one["script"] = NameOrNull(reading.Script);
+  one["letters"] = reading.Letters;
+  one["punctuation"] = reading.Punctuation;
+  one["other"] = reading.Other;
+  one["script_mixes"] = reading.ScriptMixes;
+  one["case_breaks"] = reading.CaseBreaks;
+  return one;
+}
+
+json TextCodePageJson(const CodePageEvidence& evidence) {
+  json text = json::object();
+  text["high_bytes"] = evidence.HighBytes;
+  const PageReading* suggestion = evidence.Suggestion();
+  text["suggested"] = suggestion != nullptr ? json(suggestion->CodePages[0]) : json(nullptr);
+  text["not_suggested_because"] = NameOrNull(NoSuggestionName(evidence.Why));
+  json readings = json::array();
+  for (const PageReading& reading : evidence.Readings) readings.push_back(ReadingJson(reading));
+  text["candidates"] = std::move(readings);
+  return text;
+}
+
 }  // namespace
 
 std::string JsonReport(std::string_view path, const TableReport& r) {
@@ -157,6 +189,7 @@ std::string JsonReport(std::string_view path, const TableReport& r) {
                        {"found_at", OrNull(r.MarkerFoundAt, r.MarkerFoundAt >= 0)}};
     j["cells"] = {{"checked", r.Cells == CellsSkipped::kNo},
                   {"not_checked_because", NameOrNull(CellsSkippedName(r.Cells))}};
+    j["text_code_page"] = r.Cells == CellsSkipped::kNo ? TextCodePageJson(r.TextCodePage) : json(nullptr);
     if (r.MemoWanted) j["memo"] = MemoJson(r.Memo);
     json columns = json::array();
     for (const ColumnReport& c : r.Columns) columns.push_back(ColumnJson(c));

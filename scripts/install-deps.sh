@@ -46,6 +46,11 @@ test_packages=(
   # virtual environment.
   python3-dev python3-pybind11 python3-pytest python3-numpy python3-pandas python3-distributed
   python3-build python3-venv python3-pip python3-setuptools python3-wheel
+  # Word lists of the languages whose code pages the inspection tells apart: the letter frequencies
+  # (diagnosis/make_letter_data.py) and the labelled tables of its benchmark
+  # (tests/data/make_code_page_tables.py).
+  wamerican wngerman wfrench wspanish wportuguese wpolish wukrainian wbulgarian wdanish
+  hunspell-ru hunspell-cs hunspell-hu hunspell-el hunspell-tr
 )
 
 case $group in
