@@ -14,7 +14,9 @@
 #             compile_commands.json
 #   unit      the release build and its tests, then the benchmarks, briefly
 #   python    the Python module from the release build, its tests with
-#             Debian's pytest and Python, every warning an error
+#             Debian's pytest and Python, every warning an error; its wheel
+#             and its Debian package, each installed and used from a fresh
+#             folder (python-package-check.sh)
 #   newcomer  the build a newcomer makes, with CMake's defaults (Unix
 #             Makefiles, no build type) and its tests, and the consumer
 #             project with both generators (newcomer-check.sh)
@@ -104,6 +106,8 @@ stage_python() {
     zentrova-repair
   # Debian's own Python, which has the Debian packages the tests use.
   PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -W error -m pytest -W error -p no:cacheprovider -q python/tests
+  echo "== the Python module's wheel and Debian package, each used from a fresh folder"
+  scripts/python-package-check.sh
 }
 
 stage_sanitize() {
