@@ -145,6 +145,12 @@ class FileSystem {
   // Removes the name path (a file's, not a folder's).
   virtual void Remove(const std::wstring& path) = 0;
 
+  // False when the last part of path is longer than the file system of its
+  // folder takes for a name (on Linux in bytes, on Windows in UTF-16 code
+  // units); true also where the folder cannot be asked, so that making the
+  // file reports why.
+  virtual bool NameFits(const std::wstring& path) = 0;
+
   // What keeps this process from renaming another file over the file at
   // path (a final link not followed); kNone also when nothing has the name.
   // A process with the right to act for any owner (root) meets no sticky

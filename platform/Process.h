@@ -39,6 +39,15 @@ bool PathExists(const std::wstring& path);
 // come back to themselves), on Windows the wide name as it is.
 std::wstring FileName(const std::filesystem::path& path);
 
+// The system's own form of a name FileName gave, which names the same
+// file: FileName's inverse.
+std::filesystem::path SystemPath(const std::wstring& name);
+
+// A name FileName gave, as the reports show it: on Linux the system's own
+// bytes, as they are on disk; on Windows UTF-8 (a UTF-16 surrogate without
+// its pair, which UTF-8 cannot hold, as U+FFFD).
+std::string NameBytes(std::wstring_view name);
+
 #ifndef _WIN32
 // The bytes Linux takes for a name or a text handed to another program:
 // its UTF-8, where a name FileName decoded gets its own bytes back.

@@ -6,13 +6,18 @@
 #include "diagnosis/Findings.h"
 #include "diagnosis/Names.h"
 #include "diagnosis/ReportText.h"
+#include "platform/Process.h"
 
 namespace repair {
 namespace {
 
 using nlohmann::json;
 
-std::string Name(const std::wstring& path) { return inspect::Utf8(path); }
+// The problem the plan leaves for an original that cannot be opened for
+// writing.
+constexpr std::string_view kReadOnlyProblem = "read-only";
+
+std::string Name(const std::wstring& path) { return platform::NameBytes(path); }
 
 std::string Verdict(const inspect::TableReport& report) {
   std::string text = report.Refused == inspect::Refusal::kNone
@@ -39,6 +44,17 @@ json Problems(const std::vector<Problem>& problems) {
   json list = json::array();
   for (const Problem& p : problems) list.push_back({{"what", p.What}, {"reason", p.Reason}});
   return list;
+}
+
+// What the mends leave: a written result is itself the table whose
+// problems are reported, and a new output of a read-only original is
+// writable.
+std::vector<Problem> Left(const Outcome& o) {
+  std::vector<Problem> left = o.Mends.Left;
+  if (o.Written && o.After.Refused != inspect::Refusal::kReadOnly) {
+    std::erase_if(left, [](const Problem& p) { return p.What == kReadOnlyProblem; });
+  }
+  return left;
 }
 
 }  // namespace
@@ -74,10 +90,10 @@ std::string OutcomeText(std::string_view path, const Outcome& o) {
     }
   }
   for (const Problem& p : plan.Refusals) add(true, "cannot mend " + p.What + ": " + p.Reason);
-  for (const Problem& p : plan.Left) add(true, "left as it is " + p.What + ": " + p.Reason);
+  const std::vector<Problem> left = Left(o);
+  for (const Problem& p : left) add(true, "left as it is " + p.What + ": " + p.Reason);
   if (!o.Error.empty()) add(true, "error: " + o.Error);
-  if (o.Error.empty() && plan.Mends.empty() && plan.Refusals.empty() && plan.Left.empty())
-    add(false, "nothing to mend");
+  if (o.Error.empty() && plan.Mends.empty() && plan.Refusals.empty() && left.empty()) add(false, "nothing to mend");
   if (o.Written) {
     std::string line = "written: " + Name(o.Result.Result);
     if (!o.Result.Backup.empty()) line += ", the original kept as " + Name(o.Result.Backup);
@@ -110,7 +126,7 @@ std::string OutcomeJson(std::string_view path, const Outcome& o) {
             {"mends", std::move(mends)},
             {"cuts", std::move(cuts)},
             {"refusals", Problems(plan.Refusals)},
-            {"left", Problems(plan.Left)},
+            {"left", Problems(Left(o))},
             {"error", o.Error.empty() ? json(nullptr) : json(o.Error)},
             {"written", nullptr},
             {"before", Diagnosis(o.Before)},

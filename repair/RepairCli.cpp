@@ -79,6 +79,12 @@ int RunRepair(const std::vector<std::string>& args) {
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   try {
+    // CLI11 takes "--backup=" for an option whose value is the next
+    // argument.
+    for (size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
+      if (args[i] == "--backup=") throw CLI::ValidationError("--backup", "the suffix is empty");
+      if (args[i] == "--output=") throw CLI::ValidationError("--output", "the name is empty");
+    }
     app.parse(static_cast<int>(argv.size()), argv.data());
     if (!output.empty() && tables.size() > 1) throw CLI::ValidationError("--output", "takes one table only");
   } catch (const CLI::ParseError& e) {

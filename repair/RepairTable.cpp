@@ -24,10 +24,11 @@ void Write(platform::FileSystem& fs, const std::filesystem::path& path, const Re
                        : WriteToOutput(fs, outcome.Mends.Table, table, options.Output, options.Force);
   if (outcome.Result.Refused != WriteRefusal::kNone) {
     outcome.Error = RefusalText(outcome.Result.Refused);
+    if (!outcome.Result.InTheWay.empty()) outcome.Error += ": " + platform::NameBytes(outcome.Result.InTheWay);
     return;
   }
   outcome.Written = true;
-  outcome.After = inspect::InspectTable(std::filesystem::path(outcome.Result.Result), false, options.Plan.Threads);
+  outcome.After = inspect::InspectTable(platform::SystemPath(outcome.Result.Result), false, options.Plan.Threads);
 }
 
 // The notes (a missing end marker among them) are no problems.

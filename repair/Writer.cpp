@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -130,15 +131,38 @@ Written WriteNewFile(platform::FileSystem& fs, const std::wstring& name, const s
   return Written::kDone;
 }
 
-// The same under a unique name beside the file named beside, which it
+// The most characters of a file's own name that the name of a new file
+// beside it starts with: the new name stays short whatever the file's.
+constexpr size_t kNamePrefix = 32;
+
+// What the name of a new file beside another ends with, before its eight
+// random hex digits: a person who finds one left by a repair that was
+// killed knows what it is.
+constexpr wchar_t kTemporaryMark[] = L".zentrova-repair-";
+
+// A name for a new file beside the file named beside, in the same folder:
+// the first characters of that file's own name, kTemporaryMark, and
+// eight hex digits drawn at random.
+std::wstring NameBeside(const std::wstring& beside, uint32_t bits) {
+  static constexpr wchar_t kHex[] = L"0123456789abcdef";
+  const size_t separator = beside.find_last_of(L"/\\");
+  const size_t start = separator == std::wstring::npos ? 0 : separator + 1;
+  size_t length = std::min(kNamePrefix, beside.size() - start);
+  // Never half of a pair of UTF-16 surrogates.
+  const auto high_surrogate = [](wchar_t c) { return c >= 0xD800 && c < 0xDC00; };
+  if (length > 0 && length < beside.size() - start && high_surrogate(beside[start + length - 1])) --length;
+  std::wstring name = beside.substr(0, start + length) + kTemporaryMark;
+  for (int i = 0; i < 8; ++i, bits >>= 4) name += kHex[bits & 0xF];
+  return name;
+}
+
+// Writes pieces under a new name beside the file named beside, which it
 // leaves in name.
 Written WriteBeside(platform::FileSystem& fs, const std::wstring& beside, const std::vector<Piece>& pieces,
                     Original& original, CreatedFiles& created, std::wstring& name) {
-  static constexpr wchar_t kHex[] = L"0123456789abcdef";
   std::random_device random;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    name = beside + L".new-";
-    for (uint32_t bits = random(), i = 0; i < 8; ++i, bits >>= 4) name += kHex[bits & 0xF];
+    name = NameBeside(beside, random());
     const Written written = WriteNewFile(fs, name, pieces, original, created);
     if (written != Written::kNameTaken) return written;
   }
@@ -175,20 +199,25 @@ WriteRefusal InTheWay(const FileStamp& there, const FileStamp& original, bool fo
   return taken == WriteRefusal::kOutputExists ? WriteRefusal::kOutputNotAFile : taken;
 }
 
-// A file of the output written where it will stay, or beside it to be
-// renamed over the file that has the name now.
-struct Staged {
-  std::wstring name;
-  std::wstring written;  // == name when written in place
-};
+// What is in the way of the side file: none when nothing has its name. An
+// old side file is never replaced, nor left beside a result that cuts
+// nothing, where it would read as that result's.
+WriteRefusal CutInTheWay(platform::FileSystem& fs, const std::wstring& name, WriteResult& result) {
+  // Nothing can have a name longer than the file system takes.
+  if (!fs.NameFits(name) || fs.StampOf(name).Kind == EntryKind::kMissing) return WriteRefusal::kNone;
+  result.InTheWay = name;
+  return WriteRefusal::kCutTaken;
+}
 
-Written Stage(platform::FileSystem& fs, const std::wstring& name, bool replace, const std::vector<Piece>& pieces,
-              Original& original, CreatedFiles& created, std::vector<Staged>& staged) {
-  Staged file{name, name};
-  const Written written = replace ? WriteBeside(fs, name, pieces, original, created, file.written)
-                                  : WriteNewFile(fs, name, pieces, original, created);
-  staged.push_back(file);
-  return written;
+// False where a name the writer would make is longer than its folder's
+// file system takes; leaves the name in result.InTheWay.
+bool NamesFit(platform::FileSystem& fs, std::initializer_list<const std::wstring*> names, WriteResult& result) {
+  for (const std::wstring* name : names) {
+    if (name->empty() || fs.NameFits(*name)) continue;
+    result.InTheWay = *name;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -220,7 +249,14 @@ const char* RefusalText(WriteRefusal refusal) {
     case WriteRefusal::kBadSuffix:
       return "the backup suffix must not be empty, hold a separator or be the side file's";
     case WriteRefusal::kBackupTaken:
-      return "the backup's name is taken";
+      return "the backup's name is taken (by an earlier repair's backup, or another file): move that file away, or "
+             "choose another suffix with --backup";
+    case WriteRefusal::kBackupIsTable:
+      return "the backup's name is a second name of the table, as a repair killed before its end leaves it: remove "
+             "that name (the table keeps its bytes) and run the repair again";
+    case WriteRefusal::kNameTooLong:
+      return "the name of the backup or of the side file would be longer than the file system takes: choose a "
+             "shorter suffix with --backup, or write the mended table with --output to a shorter name";
     case WriteRefusal::kOutputExists:
       return "the output exists: add --force to replace it";
     case WriteRefusal::kOutputIsLink:
@@ -230,7 +266,8 @@ const char* RefusalText(WriteRefusal refusal) {
     case WriteRefusal::kOutputIsTable:
       return "the output is the table itself";
     case WriteRefusal::kCutTaken:
-      return "the side file's name is taken";
+      return "the side file's name is taken (by an earlier repair's cut bytes, or another file), and a side file is "
+             "never replaced, nor left beside a result it does not belong to: move that file away";
   }
   return "?";
 }
@@ -240,7 +277,8 @@ WriteResult WriteToOutput(platform::FileSystem& fs, const MendedTable& mended, c
   mended.Validate();
   WriteResult result;
   result.Result = output;
-  if (!mended.Cuts.empty()) result.CutFile = output + kCutSuffix;
+  const std::wstring cut_name = output + kCutSuffix;
+  if (!mended.Cuts.empty()) result.CutFile = cut_name;
 
   Original original(fs, table, false, mended.OriginalHeader.size());
   if (!original.IsFile()) return Refuse(result, WriteRefusal::kTableNotAFile);
@@ -248,31 +286,29 @@ WriteResult WriteToOutput(platform::FileSystem& fs, const MendedTable& mended, c
   const FileStamp there = fs.StampOf(output);
   WriteRefusal refusal = InTheWay(there, original.stamp(), force, WriteRefusal::kOutputExists);
   if (refusal != WriteRefusal::kNone) return Refuse(result, refusal);
-  FileStamp cut_there;
-  if (!result.CutFile.empty()) {
-    cut_there = fs.StampOf(result.CutFile);
-    refusal = InTheWay(cut_there, original.stamp(), force, WriteRefusal::kCutTaken);
-    if (refusal != WriteRefusal::kNone) return Refuse(result, refusal);
-  }
+  if (!NamesFit(fs, {&result.CutFile}, result)) return Refuse(result, WriteRefusal::kNameTooLong);
+  refusal = CutInTheWay(fs, cut_name, result);
+  if (refusal != WriteRefusal::kNone) return Refuse(result, refusal);
 
   CreatedFiles created(fs);
-  std::vector<Staged> staged;
-  Written written = Stage(fs, output, there.Kind == EntryKind::kFile, mended.Pieces, original, created, staged);
+  // An old output is replaced by a rename, never written into.
+  const bool replace = there.Kind == EntryKind::kFile;
+  std::wstring written_name = output;
+  Written written = replace ? WriteBeside(fs, output, mended.Pieces, original, created, written_name)
+                            : WriteNewFile(fs, output, mended.Pieces, original, created);
   if (written == Written::kNameTaken) return Refuse(result, WriteRefusal::kOutputExists);
   if (written == Written::kOriginalShort) return Refuse(result, WriteRefusal::kTableChanged);
   if (!result.CutFile.empty()) {
-    written =
-        Stage(fs, result.CutFile, cut_there.Kind == EntryKind::kFile, CutPieces(mended), original, created, staged);
+    written = WriteNewFile(fs, result.CutFile, CutPieces(mended), original, created);
     if (written == Written::kNameTaken) return Refuse(result, WriteRefusal::kCutTaken);
     if (written == Written::kOriginalShort) return Refuse(result, WriteRefusal::kTableChanged);
   }
   if (!original.Unchanged()) return Refuse(result, WriteRefusal::kTableChanged);
-  for (const Staged& file : staged) {
-    if (file.written == file.name) continue;
-    fs.Replace(file.written, file.name);
+  if (replace) {
+    fs.Replace(written_name, output);
     // The file it replaced was to go and cannot come back: on a later
     // failure this one, whole and flushed, stays in its place.
-    created.Forget(file.written);
+    created.Forget(written_name);
   }
   fs.SyncFolderOf(output);
   created.KeepAll();
@@ -287,11 +323,18 @@ WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, co
   if (!GoodSuffix(backup_suffix)) return Refuse(result, WriteRefusal::kBadSuffix);
   result.Backup = table + backup_suffix;
   if (!mended.Cuts.empty()) result.CutFile = table + kCutSuffix;
+  if (!NamesFit(fs, {&result.Backup, &result.CutFile}, result)) return Refuse(result, WriteRefusal::kNameTooLong);
 
   const FileStamp named = fs.StampOf(table);
   if (named.Kind == EntryKind::kLink) return Refuse(result, WriteRefusal::kTableIsLink);
   if (named.Kind != EntryKind::kFile && named.Kind != EntryKind::kMissing) {
     return Refuse(result, WriteRefusal::kTableNotAFile);
+  }
+  const FileStamp backup_there = fs.StampOf(result.Backup);
+  if (backup_there.Kind != EntryKind::kMissing) {
+    result.InTheWay = result.Backup;
+    // A repair killed between the backup link and the rename leaves one.
+    return Refuse(result, backup_there.SameFile(named) ? WriteRefusal::kBackupIsTable : WriteRefusal::kBackupTaken);
   }
   if (named.Links > 1) return Refuse(result, WriteRefusal::kTableHasLinks);
   switch (fs.ObstacleToReplacing(table)) {
@@ -302,10 +345,8 @@ WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, co
     case platform::ReplaceObstacle::kReadOnly:
       return Refuse(result, WriteRefusal::kTableReadOnly);
   }
-  if (fs.StampOf(result.Backup).Kind != EntryKind::kMissing) return Refuse(result, WriteRefusal::kBackupTaken);
-  if (!result.CutFile.empty() && fs.StampOf(result.CutFile).Kind != EntryKind::kMissing) {
-    return Refuse(result, WriteRefusal::kCutTaken);
-  }
+  const WriteRefusal cut_refusal = CutInTheWay(fs, table + kCutSuffix, result);
+  if (cut_refusal != WriteRefusal::kNone) return Refuse(result, cut_refusal);
   Original original(fs, table, true, mended.OriginalHeader.size());
   if (!original.IsFile()) return Refuse(result, WriteRefusal::kTableNotAFile);
   // The name must still be the file opened: it was no link a moment ago.

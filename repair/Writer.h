@@ -34,11 +34,13 @@ enum class WriteRefusal {
   kTableReadOnly,   // in place: the table has the read-only attribute (Windows), which lets nothing replace it
   kBadSuffix,       // in place: the backup suffix is empty, holds a separator or a zero character, or is kCutSuffix
   kBackupTaken,     // in place: something already has the backup's name
+  kBackupIsTable,   // in place: the backup's name is a second name of the table, as a killed repair leaves it
+  kNameTooLong,     // the backup's or the side file's name is longer than the file system takes
   kOutputExists,    // a file has the output's name, and replacing it was not asked for
   kOutputIsLink,    // the output's name is a symbolic link, which is never written through
   kOutputNotAFile,  // the output's name is a directory, device, pipe or socket
   kOutputIsTable,   // the output's name is the original itself, under that name or another
-  kCutTaken,        // something already has the side file's name (a file replaceable only with force)
+  kCutTaken,        // something already has the side file's name, whether or not the mends cut anything off
 };
 
 // True when suffix can name a backup beside its table: not empty, without
@@ -54,12 +56,15 @@ struct WriteResult {
   std::wstring Backup;        // in place: the name the original keeps; else ""
   std::wstring CutFile;       // the side file's name; "" when the mends cut nothing off
   bool BackupCopied = false;  // the backup is a copy: the file system makes no hard link of the original
+  std::wstring InTheWay;      // refused for a name: that name (the backup's, the side file's); else ""
 };
 
 // Writes the mended table of the original table as a new file output, and
 // the cut-off bytes to output + kCutSuffix. With force, a normal file that
-// has either name is replaced by a rename (never written into); a symbolic
-// link or anything but a normal file is refused all the same. The original
+// has the output's name is replaced by a rename (never written into); a
+// symbolic link or anything but a normal file is refused all the same.
+// Anything that has the side file's name is refused, also when the mends
+// cut nothing off: a side file is never replaced. The original
 // is only read. Throws std::system_error when the system fails (a missing
 // folder, a full disk, a folder without write permission), having removed
 // what it wrote; std::invalid_argument from mended.Validate().
@@ -67,7 +72,8 @@ WriteResult WriteToOutput(platform::FileSystem& fs, const MendedTable& mended, c
                           const std::wstring& output, bool force);
 
 // Replaces table by its mended table: writes it to a new file of a unique
-// name beside it and flushes it, writes the side file table + kCutSuffix,
+// name beside it (at most 32 characters of the table's name, then
+// ".zentrova-repair-" and eight hex digits) and flushes it, writes the side file table + kCutSuffix,
 // keeps the original under table + backup_suffix (a hard link, or where
 // the file system makes none a flushed copy), renames the new file over
 // table and flushes the folder. The new file takes the original's owner,

@@ -204,6 +204,14 @@ TEST_F(RepairWriterTest, RefusalsChangeNothing) {
       return repair::WriteToOutput(f, t.mended_, Wide(t.table()), Wide(t.dir_.path() / name), force);
     };
   };
+  // The mends without anything cut off.
+  const auto uncut = [](auto write) {
+    return [write](RepairWriterTest& t, FaultyFileSystem& f) {
+      t.mended_.Cuts.clear();
+      t.mended_.Pieces = {Piece::Copy(0, t.original_.size()), Piece::Literal("\x1A")};
+      return write(t, f);
+    };
+  };
   const auto nothing = [](RepairWriterTest&) {};
   const auto file = [](const char* name) {
     return [name](RepairWriterTest& t) { WriteFile(t.dir_ / name, "someone's"); };
@@ -225,6 +233,16 @@ TEST_F(RepairWriterTest, RefusalsChangeNothing) {
       {"output is a folder, forced", folder("new.dbf"), to("new.dbf", true), WriteRefusal::kOutputNotAFile},
       {"output is the table", nothing, to("t.dbf", true), WriteRefusal::kOutputIsTable},
       {"output side file exists", file("new.dbf.cut"), to("new.dbf", false), WriteRefusal::kCutTaken},
+      {"output side file exists, forced", file("new.dbf.cut"), to("new.dbf", true), WriteRefusal::kCutTaken},
+      {"an old side file beside an output that cuts nothing", file("new.dbf.cut"), uncut(to("new.dbf", false)),
+       WriteRefusal::kCutTaken},
+      {"an old side file beside a table that cuts nothing", file("t.dbf.cut"), uncut(in_place(L".bak")),
+       WriteRefusal::kCutTaken},
+      {"backup name a second name of the table, as a killed repair leaves it",
+       [](RepairWriterTest& t) { fs::create_hard_link(t.table(), t.dir_ / "t.dbf.bak"); }, in_place(L".bak"),
+       WriteRefusal::kBackupIsTable},
+      {"backup name longer than the file system takes", nothing, in_place(L"." + std::wstring(250, L'b')),
+       WriteRefusal::kNameTooLong},
       {"output side file is a folder, forced", folder("new.dbf.cut"), to("new.dbf", true), WriteRefusal::kCutTaken},
       {"the table is a folder", [](RepairWriterTest& t) { fs::create_directory(t.dir_ / "d.dbf"); },
        [](RepairWriterTest& t, FaultyFileSystem& f) {
@@ -250,11 +268,12 @@ TEST_F(RepairWriterTest, RefusalsChangeNothing) {
     const Bytes table_before = ReadFile(table());
     const std::set<std::string> before = Names(dir_.path());
     FaultyFileSystem faulty;
+    mended_ = Mends(original_, 123);
     EXPECT_EQ(c.refusal, c.write(*this, faulty).Refused) << c.name;
     EXPECT_TRUE(table_before == ReadFile(table())) << c.name;
     EXPECT_EQ(before, Names(dir_.path())) << c.name;
     for (const char* name : {"t.dbf.bak", "t.dbf.cut", "new.dbf", "new.dbf.cut"}) {
-      if (fs::is_regular_file(dir_ / name)) {
+      if (fs::is_regular_file(dir_ / name) && !fs::equivalent(dir_ / name, table())) {
         EXPECT_EQ("someone's", ReadFile(dir_ / name)) << c.name << ": " << name;
       }
     }
@@ -302,6 +321,25 @@ TEST_F(RepairWriterTest, ANameTakenAtTheLastMoment) {
   EXPECT_THROW(Write(faulty, Way::kInPlace), std::system_error);
   EXPECT_TRUE(original_ == ReadFile(table()));
   EXPECT_EQ(std::set<std::string>{"t.dbf"}, Names(dir_.path()));
+}
+
+// The new file's name is the repair's, and short whatever the table's
+// name: a table whose name leaves no room for a longer one is written all
+// the same.
+TEST_F(RepairWriterTest, TheNewFileHasAShortNameAPersonKnowsAsTheRepairs) {
+  const std::string long_name = std::string(240, 'n') + ".dbf";
+  WriteFile(dir_ / long_name, original_);
+  FaultyFileSystem faulty;
+  std::set<std::string> while_written;
+  faulty.Before(FsCall::kWrite, 1, [&] { while_written = Names(dir_.path()); });
+  const WriteResult result = repair::WriteInPlace(faulty, mended_, Wide(dir_ / long_name), L".b");
+  ASSERT_EQ(WriteRefusal::kNone, result.Refused);
+  EXPECT_TRUE(MendedBytes(original_, 123) == ReadFile(dir_ / long_name));
+  while_written.erase(long_name);
+  ASSERT_EQ(1u, while_written.size());
+  const std::string temporary = *while_written.begin();
+  EXPECT_EQ(std::string(32, 'n') + ".zentrova-repair-", temporary.substr(0, temporary.size() - 8)) << temporary;
+  EXPECT_EQ((std::set<std::string>{long_name, long_name + ".b", long_name + ".cut"}), Names(dir_.path()));
 }
 
 TEST_F(RepairWriterTest, OutputInAMissingFolderIsAnError) {

@@ -58,6 +58,22 @@ TEST(RepairWriterWin32Test, AReadOnlyTableIsRefusedBeforeAnythingIsWritten) {
   std::filesystem::permissions(dir / "t.dbf", std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
+// Names differ from each other by more than their letters' case: an old
+// side file of any spelling is in the way, and named.
+TEST(RepairWriterWin32Test, AnOldSideFileInAnotherLetterCaseIsRefusedByName) {
+  TempDir dir;
+  const Bytes original = testing_support::BigOriginal();
+  WriteFile(dir / "t.dbf", original);
+  WriteFile(dir / "NEW.DBF.CUT", "someone's");
+  const repair::WriteResult result =
+      repair::WriteToOutput(platform::NativeFileSystem(), testing_support::Mends(original, 9), Wide(dir / "t.dbf"),
+                            Wide(dir / "new.dbf"), true);
+  EXPECT_EQ(repair::WriteRefusal::kCutTaken, result.Refused);
+  EXPECT_EQ(Wide(dir / "new.dbf") + L".cut", result.InTheWay);
+  EXPECT_EQ("someone's", ReadFile(dir / "NEW.DBF.CUT"));
+  EXPECT_EQ((std::set<std::string>{"t.dbf", "NEW.DBF.CUT"}), Names(dir.path()));
+}
+
 // A name with a colon in its last part would name a stream inside another
 // file: nothing is written there.
 TEST(RepairWriterWin32Test, NoStreamOfAFileIsWritten) {

@@ -238,6 +238,15 @@ class PosixFileSystem final : public FileSystem {
     if (::unlink(native.c_str()) != 0) throw PosixError(errno, "cannot remove", native);
   }
 
+  bool NameFits(const std::wstring& path) override {
+    const std::string native = Native(path, "cannot query");
+    const size_t slash = native.rfind('/');
+    const size_t length = slash == std::string::npos ? native.size() : native.size() - slash - 1;
+    errno = 0;
+    const long longest = ::pathconf(FolderOf(native).c_str(), _PC_NAME_MAX);
+    return longest < 0 || length <= static_cast<size_t>(longest);
+  }
+
   ReplaceObstacle ObstacleToReplacing(const std::wstring& path) override {
     const std::string native = Native(path, "cannot query");
     struct stat file {};

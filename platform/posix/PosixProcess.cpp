@@ -75,6 +75,10 @@ std::wstring FileName(const std::filesystem::path& path) { return posix::FromUtf
 
 std::string SystemBytes(std::wstring_view text) { return posix::ToUtf8(text); }
 
+std::filesystem::path SystemPath(const std::wstring& name) { return {posix::ToUtf8(name)}; }
+
+std::string NameBytes(std::wstring_view name) { return posix::ToUtf8(name); }
+
 void OwnFileTable() {
   // Without it, every open and close takes the one lock of the process's
   // table in turn. Failing, the table stays shared, which is only slower.

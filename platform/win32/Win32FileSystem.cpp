@@ -180,6 +180,19 @@ class Win32FileSystem final : public FileSystem {
     if (::DeleteFileW(path.c_str()) == 0) ThrowError("cannot remove", path);
   }
 
+  bool NameFits(const std::wstring& path) override {
+    CheckName(path, "cannot query");
+    const size_t separator = path.find_last_of(L"\\/");
+    const size_t length = separator == std::wstring::npos ? path.size() : path.size() - separator - 1;
+    std::wstring volume(path.size() + MAX_PATH, L'\0');
+    DWORD longest = 0;
+    if (::GetVolumePathNameW(path.c_str(), volume.data(), static_cast<DWORD>(volume.size())) == 0 ||
+        ::GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, &longest, nullptr, nullptr, 0) == 0) {
+      return true;
+    }
+    return length <= longest;
+  }
+
   // No file can be renamed over a read-only one.
   ReplaceObstacle ObstacleToReplacing(const std::wstring& path) override {
     CheckName(path, "cannot query");

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
@@ -64,6 +65,17 @@ std::wstring FileInFolder(const std::wstring& folder, const std::wstring& name) 
 bool PathExists(const std::wstring& path) { return win32::NamesAFile(path) && ::PathFileExistsW(path.c_str()) != 0; }
 
 std::wstring FileName(const std::filesystem::path& path) { return path.native(); }
+
+std::filesystem::path SystemPath(const std::wstring& name) { return {name}; }
+
+std::string NameBytes(std::wstring_view name) {
+  if (name.empty()) return {};
+  const auto size = static_cast<int>(name.size());
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, name.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(std::max(length, 0)), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, name.data(), size, bytes.data(), length, nullptr, nullptr);
+  return bytes;
+}
 
 void OwnFileTable() {}
 

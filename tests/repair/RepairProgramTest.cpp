@@ -104,6 +104,17 @@ TEST_F(RepairProgramTest, StatusBitsAddUpOverTheTables) {
   }
 }
 
+TEST_F(RepairProgramTest, AnEmptySuffixOrOutputAfterAnEqualsSignIsSaidToBeEmpty) {
+  const std::pair<const char*, const char*> cases[] = {{"--backup=", "--backup: the suffix is empty"},
+                                                       {"--output=", "--output: the name is empty"}};
+  for (const auto& [option, message] : cases) {
+    const ProgramResult result = Repair({"--in-place", option, cut()});
+    EXPECT_EQ(16, result.exit_code) << option;
+    EXPECT_NE(std::string::npos, result.standard_error.find(message)) << option << ": " << result.standard_error;
+    ExpectUntouched(option);
+  }
+}
+
 TEST_F(RepairProgramTest, TheDryRunShowsEachMend) {
   const ProgramResult result = Repair({cut()});
   EXPECT_EQ(1, result.exit_code);
@@ -178,6 +189,39 @@ TEST_F(RepairProgramTest, AFolderWithoutWritePermissionIsAnOperationalErrorAndCh
   EXPECT_NE(std::string::npos, result.standard_output.find("! error: ")) << result.standard_output;
   EXPECT_NE(std::string::npos, result.standard_output.find("ermission denied")) << result.standard_output;
   ExpectUntouched("a folder nobody may not write to");
+}
+
+// A name that is not UTF-8 is mended and reported with its own bytes,
+// escaped as the inspection escapes them, and the result inspected.
+TEST_F(RepairProgramTest, ANameThatIsNotUtf8IsMendedAndReportedByItsOwnBytes) {
+  const std::string table = (dir_ / "t\xFF.dbf").string();
+  WriteFile(table, kCut);
+  const ProgramResult result = Repair({"--in-place", table});
+  EXPECT_EQ(1, result.exit_code) << result.standard_output;
+  const std::string shown = inspect::ShownText(table);
+  EXPECT_EQ(0u, result.standard_output.find(shown + "\n")) << result.standard_output;
+  EXPECT_NE(std::string::npos, result.standard_output.find("  written: " + shown + ", the original kept as " + shown +
+                                                           ".bak, the cut bytes in " + shown + ".cut\n"))
+      << result.standard_output;
+  EXPECT_NE(std::string::npos, result.standard_output.find("  after: zentrova: 1, no warnings\n"))
+      << result.standard_output;
+  EXPECT_EQ(BuildTable({{{"NAME", 'C', 10}}, {" Ann       "}}), ReadFile(table));
+  EXPECT_EQ(kCut, ReadFile(table + ".bak"));
+}
+
+// A new output of a table the user may only read is the user's own, and
+// writable: no read-only problem is left.
+TEST_F(RepairProgramTest, AnOutputOfAReadOnlyTableIsNotCalledReadOnly) {
+  if (::geteuid() != 0 || !fs::exists("/usr/sbin/runuser")) GTEST_SKIP() << "needs root and runuser to become nobody";
+  const fs::path folder = dir_ / "out";
+  fs::create_directory(folder);
+  ASSERT_EQ(0, ::chown(folder.c_str(), 65534, 65534));
+  const ProgramResult result = testing_support::RunProgram(
+      "/usr/sbin/runuser", {"-u", "nobody", "--", ZENTROVA_REPAIR_EXE, "--output", (folder / "m.dbf").string(), cut()});
+  EXPECT_EQ(1, result.exit_code) << result.standard_output << result.standard_error;
+  EXPECT_EQ(std::string::npos, result.standard_output.find("read-only")) << result.standard_output;
+  EXPECT_NE(std::string::npos, result.standard_output.find("  after: zentrova: 1, no warnings\n"))
+      << result.standard_output;
 }
 
 TEST_F(RepairProgramTest, AReportThatCannotBeWrittenIsAnOperationalError) {

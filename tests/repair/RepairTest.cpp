@@ -619,7 +619,9 @@ TEST(RepairTest, AWritingRefusalIsAnOperationalError) {
   WriteFile(dir / "t.dbf.bak", "taken");
   const Outcome outcome = Repair(dir / "t.dbf", {}, WriteMode::kInPlace);
   EXPECT_EQ(repair::kOperational, outcome.Status);
-  EXPECT_EQ(repair::RefusalText(repair::WriteRefusal::kBackupTaken), outcome.Error);
+  // The name in the way, as the system has it.
+  EXPECT_EQ(std::string(repair::RefusalText(repair::WriteRefusal::kBackupTaken)) + ": " + (dir / "t.dbf.bak").string(),
+            outcome.Error);
   EXPECT_EQ(Cut(kHeader + kRecord), ReadFile(dir / "t.dbf"));
 }
 
