@@ -29,6 +29,19 @@ bool AllAre(const uint8_t* cell, int from, int width, uint8_t value) {
   return true;
 }
 
+// What follows the digits of a number at i, where a byte stands that is no
+// digit, point or blank: an exponent to the end, or zero bytes to the end
+// (after an exponent too).
+[[gnu::noinline]] Cell AfterDigits(const uint8_t* cell, int i, int width) {
+  if ((cell[i] == 'E' || cell[i] == 'e') && i + 2 < width && (cell[i + 1] == '+' || cell[i + 1] == '-') &&
+      IsDigit(cell[i + 2])) {
+    i += 3;
+    while (i < width && IsDigit(cell[i])) ++i;
+    if (i == width) return Cell::kExponent;
+  }
+  return cell[i] == 0 && AllAre(cell, i, width, 0) ? Cell::kNulPadded : Cell::kBad;
+}
+
 Cell CheckNumber(const uint8_t* cell, int width) {
   int i = SkipBlanks(cell, width);
   if (i == width) return Cell::kValid;
@@ -45,7 +58,7 @@ Cell CheckNumber(const uint8_t* cell, int width) {
     } else if (c == kBlank && digits && AllAre(cell, i, width, kBlank)) {
       return Cell::kLeftAligned;
     } else {
-      return Cell::kBad;
+      return digits ? AfterDigits(cell, i, width) : Cell::kBad;
     }
   }
   return digits ? Cell::kValid : Cell::kBad;
@@ -119,6 +132,12 @@ void Note(CellTally& tally, Cell verdict, int64_t record, const uint8_t* cell, i
   } else if (verdict == Cell::kLeftAligned) {
     ++tally.LeftAligned;
     Keep(tally.FirstLeftAligned, record, cell, width);
+  } else if (verdict == Cell::kExponent) {
+    ++tally.Exponent;
+    Keep(tally.FirstExponent, record, cell, width);
+  } else if (verdict == Cell::kNulPadded) {
+    ++tally.NulPadded;
+    Keep(tally.FirstNulPadded, record, cell, width);
   } else {
     ++tally.Bad;
     Keep(tally.FirstBad, record, cell, width);
@@ -141,6 +160,10 @@ void Append(CellTally& tally, const CellTally& later) {
   tally.ZeroDate += later.ZeroDate;
   tally.LeftAligned += later.LeftAligned;
   KeepFirst(tally.FirstLeftAligned, later.FirstLeftAligned);
+  tally.Exponent += later.Exponent;
+  KeepFirst(tally.FirstExponent, later.FirstExponent);
+  tally.NulPadded += later.NulPadded;
+  KeepFirst(tally.FirstNulPadded, later.FirstNulPadded);
   tally.OutsideMemo += later.OutsideMemo;
   KeepFirst(tally.FirstOutsideMemo, later.FirstOutsideMemo);
 }
@@ -183,6 +206,12 @@ Cell CheckCell(uint8_t type, const uint8_t* cell, int width, const ByteSet& unde
     default:
       return Cell::kValid;
   }
+}
+
+bool BlankNulPadding(uint8_t type, uint8_t* cell, int width) {
+  if ((type != 'N' && type != 'F') || width <= 0 || CheckNumber(cell, width) != Cell::kNulPadded) return false;
+  for (int i = width - 1; i >= 0 && cell[i] == 0; --i) cell[i] = kBlank;
+  return true;
 }
 
 uint64_t BlockNumber(const uint8_t* cell, int width) {

@@ -23,13 +23,18 @@ enum class Cell : uint8_t {
   kOverflow,     // N or F filled with '*': a number that did not fit, as some writers leave it
   kLeftAligned,  // N or F: a sound number followed by blanks, which common readers read as the number
   kZeroDate,     // D: 00000000, an empty date as some writers leave it
+  kExponent,     // N or F: a number in exponent notation, as GIS writers write them
+  kNulPadded,    // N or F: a sound number followed by zero bytes, which some readers fail on
 };
 
 // The verdict on one cell of width bytes in a column of type:
 // - N, F: all blanks; or blanks, then an optional sign, then digits with at
 //   most one decimal point, at least one digit, ending at the last byte.
 //   Such a number followed by blanks is kLeftAligned; all '*' is
-//   kOverflow. The decimal count is not held against the point's position.
+//   kOverflow. Such digits then E or e, a sign and at least one digit,
+//   ending at the last byte, are kExponent. Either number followed by zero
+//   bytes to the end is kNulPadded. The decimal count is not held against
+//   the point's position.
 // - D: all blanks, or YYYYMMDD of a real date, years 0001 to 9999 (so
 //   00000000, an empty date as some writers write it, is kZeroDate); a
 //   width other than 8 holds only blanks.
@@ -38,6 +43,10 @@ enum class Cell : uint8_t {
 // - M: all blanks, or blanks then digits to the last byte.
 // Cells of other types, and of width 0, are valid.
 Cell CheckCell(uint8_t type, const uint8_t* cell, int width, const ByteSet& undefined);
+
+// Turns the zero bytes after the number of a kNulPadded N or F cell into
+// blanks; leaves every other cell as it is. True when it changed the cell.
+bool BlankNulPadding(uint8_t type, uint8_t* cell, int width);
 
 // True when day, month and year form a date of the Gregorian calendar.
 bool IsRealDate(int year, int month, int day);
@@ -75,6 +84,10 @@ struct CellTally {
   int64_t ZeroDate = 0;              // dates of 00000000, not counted as bad
   int64_t LeftAligned = 0;           // numbers followed by blanks, not counted as bad
   std::vector<CellSample> FirstLeftAligned;
+  int64_t Exponent = 0;  // numbers in exponent notation, not counted as bad
+  std::vector<CellSample> FirstExponent;
+  int64_t NulPadded = 0;  // numbers followed by zero bytes, not counted as bad
+  std::vector<CellSample> FirstNulPadded;
   // M cells whose block number, not 0, lies outside the memo file; counted
   // only when the checker was given the memo file's blocks.
   int64_t OutsideMemo = 0;

@@ -55,7 +55,31 @@ TEST(CellsTest, EachTypesValidAndBadForms) {
       {"a point alone", 'N', "    .", Cell::kBad},
       {"a sign after the digits", 'N', "  12-", Cell::kBad},
       {"two signs", 'N', " --1", Cell::kBad},
-      {"an exponent", 'F', "1.5E+03", Cell::kBad},
+      // Exponent notation, as GIS writers write numbers.
+      {"an exponent", 'F', "1.5E+03", Cell::kExponent},
+      {"a small number with an exponent", 'F', "1.111049E-01", Cell::kExponent},
+      {"a long mantissa", 'N', "1.42948681360561E+03", Cell::kExponent},
+      {"a lower-case e, three digits, right-aligned", 'N', " 3.30470010332e+005", Cell::kExponent},
+      {"a negative mantissa without a point", 'N', " -15E-2", Cell::kExponent},
+      {"an exponent without a sign", 'F', " 1.5E03", Cell::kBad},
+      {"an exponent without digits", 'F', " 1.5E+", Cell::kBad},
+      {"an exponent alone", 'F', "  E+03", Cell::kBad},
+      {"an exponent without a mantissa's digits", 'F', " -.E+03", Cell::kBad},
+      {"an exponent followed by blanks", 'F', "1.5E+03 ", Cell::kBad},
+      {"two exponents", 'F', "1E+2E+3", Cell::kBad},
+      {"a point in the exponent", 'F', "1.5E+0.3", Cell::kBad},
+      // Zero bytes after a number, as a database framework pads them.
+      {"a number padded with zero bytes", 'N', std::string("12\0\0\0\0", 6), Cell::kNulPadded},
+      {"a fraction padded with one zero byte", 'N', std::string("72527513755.000\0", 16), Cell::kNulPadded},
+      {"an exponent padded with zero bytes", 'F', std::string("1.5E+03\0\0", 9), Cell::kNulPadded},
+      {"blanks, a number, zero bytes", 'N', std::string(" -4\0\0", 5), Cell::kNulPadded},
+      {"a number, a blank, zero bytes", 'N', std::string("12 \0\0", 5), Cell::kBad},
+      {"a number, zero bytes, a digit", 'N',
+       std::string("12\0\0"
+                   "3",
+                   5),
+       Cell::kBad},
+      {"a sign padded with zero bytes", 'N', std::string("-\0\0", 3), Cell::kBad},
       {"a zero byte in a number", 'N',
        std::string("  \0"
                    "4",
@@ -235,6 +259,36 @@ TEST(CellsTest, TalliesCountBadCellsAndKeepTheFirstThree) {
   ASSERT_EQ(1u, t[3].FirstBad.size());
   EXPECT_EQ(2, t[3].FirstBad[0].Record);
   EXPECT_EQ("X", t[3].FirstBad[0].Bytes);
+}
+
+TEST(CellsTest, OnlyTheZeroBytesAfterANumberBecomeBlanks) {
+  struct Case {
+    char type;
+    std::string cell;
+    std::string after;  // the cell as it is left
+  };
+  const Case cases[] = {
+      {'N', std::string("12\0\0\0", 5), "12   "},
+      {'F', std::string(" 1.5E+03\0", 9), " 1.5E+03 "},
+      {'N',
+       std::string("1\0"
+                   "2\0",
+                   4),
+       std::string("1\0"
+                   "2\0",
+                   4)},                                   // a bad cell
+      {'N', std::string(4, '\0'), std::string(4, '\0')},  // no number before the zeros
+      {'N', "  42", "  42"},
+      {'C', std::string("ab\0", 3), std::string("ab\0", 3)},  // text keeps its zero bytes
+      {'D', std::string("2024\0\0\0\0", 8), std::string("2024\0\0\0\0", 8)},
+  };
+  for (const Case& c : cases) {
+    std::string cell = c.cell;
+    const bool changed = inspect::BlankNulPadding(static_cast<uint8_t>(c.type), reinterpret_cast<uint8_t*>(cell.data()),
+                                                  static_cast<int>(cell.size()));
+    EXPECT_EQ(c.after, cell) << c.type << " " << c.cell.size();
+    EXPECT_EQ(c.after != c.cell, changed) << c.type << " " << c.cell.size();
+  }
 }
 
 TEST(CellsTest, TheDeclaredCodePageDecidesOverText) {

@@ -47,6 +47,14 @@ bool CodePageMismatch(const TableReport& report) {
   return report.Cells == CellsSkipped::kNo && declared != 0 && DeclaredPageMismatch(report.TextCodePage, declared);
 }
 
+bool AnyExponent(const TableReport& report) {
+  return AnyColumn(report, [](const ColumnReport& c) { return c.Cells.Exponent > 0; });
+}
+
+bool AnyNulPadded(const TableReport& report) {
+  return AnyColumn(report, [](const ColumnReport& c) { return c.Cells.NulPadded > 0; });
+}
+
 std::vector<std::string_view> TableWarnings(const TableReport& report) {
   std::vector<std::string_view> names;
   if (!report.HeaderRead) return names;
@@ -75,6 +83,8 @@ std::vector<std::string_view> TableNotes(const TableReport& report) {
   if (AnyOverflow(report)) names.push_back("cells-overflow");
   if (AnyLeftAligned(report)) names.push_back("cells-left-aligned");
   if (AnyZeroDate(report)) names.push_back("cells-zero-date");
+  if (AnyExponent(report)) names.push_back("cells-exponent");
+  if (AnyNulPadded(report)) names.push_back("cells-nul-padded");
   if (TextCodePageNoted(report)) names.push_back("text-code-page");
   return names;
 }

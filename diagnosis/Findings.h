@@ -22,12 +22,15 @@ std::vector<std::string_view> TableWarnings(const TableReport& report);
 std::vector<std::string_view> TableNotes(const TableReport& report);
 
 // Whether any column has bad cells, cells outside the memo file, cells of
-// '*', numbers followed by blanks.
+// '*', numbers followed by blanks, empty dates of zeros, numbers in
+// exponent notation, numbers followed by zero bytes.
 bool AnyBadCells(const TableReport& report);
 bool AnyOutsideMemo(const TableReport& report);
 bool AnyOverflow(const TableReport& report);
 bool AnyLeftAligned(const TableReport& report);
 bool AnyZeroDate(const TableReport& report);
+bool AnyExponent(const TableReport& report);
+bool AnyNulPadded(const TableReport& report);
 
 // The code page the language driver declares, when the text can be
 // weighed against it: 0 when none is declared or the byte is not known.

@@ -44,6 +44,10 @@ json CellsJson(const CellTally& t) {
   cells["zero_date"] = t.ZeroDate;
   cells["left_aligned"] = t.LeftAligned;
   cells["first_left_aligned"] = Samples(t.FirstLeftAligned);
+  cells["exponent"] = t.Exponent;
+  cells["first_exponent"] = Samples(t.FirstExponent);
+  cells["nul_padded"] = t.NulPadded;
+  cells["first_nul_padded"] = Samples(t.FirstNulPadded);
   cells["outside_memo"] = t.OutsideMemo;
   cells["first_outside_memo"] = Samples(t.FirstOutsideMemo);
   return cells;

@@ -142,6 +142,15 @@ void AddCells(const ColumnReport& c, Lines& out) {
     out.Note("    cells of '*' (an empty number, or one too wide, as some writers leave it): " + N(t.Overflow));
   if (t.ZeroDate > 0) out.Note("    dates of 00000000 (an empty date, as some writers leave it): " + N(t.ZeroDate));
   if (t.LeftAligned > 0) out.Note(CellsText("numbers followed by blanks", t.LeftAligned, t.FirstLeftAligned));
+  if (t.Exponent > 0) {
+    out.Note(CellsText("numbers in exponent notation (as GIS programs write them)", t.Exponent, t.FirstExponent));
+  }
+  if (t.NulPadded > 0) {
+    out.Note(
+        CellsText("numbers padded with zero bytes (some readers fail on them; zentrova-repair --nul-padding makes "
+                  "the zero bytes blanks)",
+                  t.NulPadded, t.FirstNulPadded));
+  }
 }
 
 std::string DateLine(const TableReport& r) {

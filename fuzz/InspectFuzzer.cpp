@@ -55,7 +55,8 @@ void CheckRecordArea(const inspect::TableReport& r) {
   Check(r.Deleted + r.OddFlags <= r.RecordsHeld, "flags are counted over the records held");
   for (const inspect::ColumnReport& c : r.Columns) {
     const inspect::CellTally& t = c.Cells;
-    Check(t.Bad + t.Overflow + t.LeftAligned <= r.RecordsHeld, "cells are counted over the records held");
+    Check(t.Bad + t.Overflow + t.LeftAligned + t.Exponent + t.NulPadded <= r.RecordsHeld,
+          "cells are counted over the records held");
     Check(t.FirstBad.size() == std::min<size_t>(static_cast<size_t>(t.Bad), inspect::kCellSamples),
           "the first bad cells are kept");
     for (const inspect::CellSample& sample : t.FirstBad) {

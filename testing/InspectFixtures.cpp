@@ -91,6 +91,18 @@ std::vector<InspectCase> InspectCases() {
 
   TableLayout many_bad{{{"N", 'N', 1}}, {" x", " y", " 1", " z", " w"}};
   TableLayout noted_numbers{{{"N", 'N', 3}}, {" ***", " 42 ", "  42"}};
+  // As GIS programs write numbers: an N column of 20, an F column of 12;
+  // the deleted record's cells are not looked at.
+  TableLayout exponents{{{"AREA", 'N', 20, 11}, {"RATIO", 'F', 12, 6}},
+                        {"   3.30470010332e+005"
+                         "1.111049E-01",
+                         " 1.42948681360561E+03      0.5000", "*1.5E+03             1.5E-01     "}};
+  // As a database framework pads numbers: zero bytes after them.
+  TableLayout nul_padded{{{"ID", 'N', 8}, {"SUM", 'N', 16, 3}},
+                         {std::string(" 12\0\0\0\0\0\0"
+                                      "72527513755.000\0",
+                                      25),
+                          "        7           1.500"}};
 
   TableLayout columns{{{"NAME", 'C', 5},
                        {"Name", 'X', 3},
@@ -475,6 +487,26 @@ std::vector<InspectCase> InspectCases() {
                                   "first_left_aligned": [{"record": 2, "bytes": "42 "}]}}]})",
        {"-     cells of '*' (an empty number, or one too wide, as some writers leave it): 1",
         "-     numbers followed by blanks: 1, record 2 \"42 \""},
+       0},
+      {"numbers in exponent notation are noted, not bad",
+       InspectCase::kFile,
+       BuildTable(exponents),
+       R"({"warnings": [], "notes": ["cells-exponent"],
+           "columns": [{"cells": {"bad": 0, "exponent": 2, "first_exponent": [{"record": 1, "bytes": "  3.30470010332e+005"}, {"record": 2, "bytes": "1.42948681360561E+03"}]}},
+                       {"cells": {"bad": 0, "exponent": 1, "first_exponent": [{"record": 1, "bytes": "1.111049E-01"}]}}]})",
+       {"-     numbers in exponent notation (as GIS programs write them): 2, record 1 \"  3.30470010332e+005\"; record "
+        "2 \"1.42948681360561E+03\"",
+        "-     numbers in exponent notation (as GIS programs write them): 1, record 1 \"1.111049E-01\""},
+       0},
+      {"numbers padded with zero bytes are noted, not bad",
+       InspectCase::kFile,
+       BuildTable(nul_padded),
+       R"({"warnings": [], "notes": ["cells-nul-padded"],
+           "columns": [{"cells": {"bad": 0, "nul_padded": 1,
+                                  "first_nul_padded": [{"record": 1, "bytes": "12\\x00\\x00\\x00\\x00\\x00\\x00"}]}},
+                       {"cells": {"bad": 0, "nul_padded": 1}}]})",
+       {std::string("-     numbers padded with zero bytes (some readers fail on them; zentrova-repair --nul-padding ") +
+        "makes the zero bytes blanks): 1, record 1 \"12\\x00\\x00\\x00\\x00\\x00\\x00\""},
        0},
       {"cells not checked when the record length disagrees",
        InspectCase::kFile,

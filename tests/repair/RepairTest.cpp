@@ -359,6 +359,36 @@ TEST(RepairTest, WhatCannotBeMendedIsLeftAsItWas) {
   }
 }
 
+TEST(RepairTest, WritersConventionsInCellsAreLeftAsTheyAre) {
+  // Numbers in exponent notation and numbers padded with zero bytes are
+  // read by common readers: no refusal, and the cells keep their bytes.
+  struct Case {
+    const char* name;
+    Bytes ann;
+    Bytes bob;
+    std::string_view note;
+  };
+  const Case cases[] = {
+      {"exponent notation", " Ann       1.5E+03", " Bob        -2E-01", "cells-exponent"},
+      {"zero bytes after a number", Bytes(" Ann       1500\0\0\0", 18), " Bob             7", "cells-nul-padded"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ColumnLayout> columns = {{"NAME", 'C', 10}, {"SIZE", 'N', 7}};
+    ASSERT_EQ(18u, c.ann.size()) << c.name;
+    ASSERT_EQ(18u, c.bob.size()) << c.name;
+    const Bytes& bob = c.bob;
+    TempDir dir;
+    WriteFile(dir / "t.dbf", BuildTable({columns, {c.ann, bob}, true, 3}));
+    const Outcome outcome = Repair(dir / "t.dbf", {}, WriteMode::kOutput, dir / "m.dbf");
+    EXPECT_EQ(repair::kMended, outcome.Status) << c.name << ": " << outcome.Error;
+    EXPECT_EQ(std::vector<std::string>{"record-count"}, MendNames(outcome)) << c.name;
+    EXPECT_EQ(BuildTable({columns, {c.ann, bob}}), ReadFile(dir / "m.dbf")) << c.name;
+    EXPECT_TRUE(inspect::TableWarnings(outcome.After).empty()) << c.name;
+    const std::vector<std::string_view> notes = inspect::TableNotes(outcome.After);
+    EXPECT_NE(notes.end(), std::find(notes.begin(), notes.end(), c.note)) << c.name;
+  }
+}
+
 TEST(RepairTest, RecordsOfTheFlagAloneGetNoEndMarker) {
   // Each byte after the header is a record: an end marker would be one more.
   TempDir dir;
