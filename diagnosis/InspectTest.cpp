@@ -241,3 +241,37 @@ TEST(InspectTest, NamesAreEscapedUnambiguously) {
 }
 
 }  // namespace
+
+// Each count in the text report agrees with the word it counts.
+TEST(InspectTest, CountsAgreeWithTheirWords) {
+  struct Case {
+    int64_t count;
+    const char* length;
+    const char* odd_flags;
+    const char* after_marker;
+  };
+  const Case cases[] = {
+      {0, "  length: 0 bytes\n", "", "where many readers stop: 0 records after it\n"},
+      {1, "  length: 1 byte\n", "! odd flags: 1 record, the first is record 1\n",
+       "where many readers stop: 1 record after it\n"},
+      {2, "  length: 2 bytes\n", "! odd flags: 2 records, the first is record 1\n",
+       "where many readers stop: 2 records after it\n"},
+  };
+  for (const Case& c : cases) {
+    inspect::TableReport report;
+    report.HeaderRead = true;
+    report.FileLength = c.count;
+    report.OddFlags = c.count;
+    report.FirstOddFlag = 1;
+    report.FirstMarkerFlag = 1;
+    report.RecordsHeld = 1 + c.count;
+    const std::string text = inspect::TextReport("t.dbf", report);
+    for (const char* line : {c.length, c.odd_flags, c.after_marker}) {
+      EXPECT_NE(std::string::npos, text.find(line)) << c.count << ": " << line << "\n" << text;
+    }
+    EXPECT_EQ(c.count > 0, text.find("odd flags") != std::string::npos) << text;
+  }
+  EXPECT_EQ("0 bytes", inspect::CountText(0, "byte"));
+  EXPECT_EQ("1 byte", inspect::CountText(1, "byte"));
+  EXPECT_EQ("2 bytes", inspect::CountText(2, "byte"));
+}

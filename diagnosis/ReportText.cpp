@@ -41,9 +41,6 @@ std::string Hex(uint8_t byte) {
 
 std::string N(int64_t value) { return std::to_string(value); }
 
-// "1 byte", "2 bytes".
-std::string Count(int64_t value, const char* thing) { return N(value) + " " + thing + (value == 1 ? "" : "s"); }
-
 void AddEscape(uint8_t byte, std::string& shown) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   shown += "\\x";
@@ -166,7 +163,7 @@ std::string UnknownRecords(const TableReport& r) {
                         ? "the record length is " + N(r.RecordLength)
                         : "the header length " + N(r.HeaderLength) + " ends inside the header";
   if (r.TerminatorOffset < 0) return why;
-  return why + "; " + Count(r.FileLength - r.TerminatorOffset - 1, "byte") + " after the terminator";
+  return why + "; " + CountText(r.FileLength - r.TerminatorOffset - 1, "byte") + " after the terminator";
 }
 
 std::string RecordsLine(const TableReport& r) {
@@ -184,7 +181,7 @@ std::string NoTerminatorText(const TableReport& r) {
   const std::string descriptor = "descriptor " + N(static_cast<int64_t>(r.Columns.size()) + 1);
   std::string text = "no terminator: the file ends at " + N(r.FileLength);
   if (r.FileLength == next) return text + ", where " + descriptor + " or the terminator belongs";
-  return text + ", " + Count(r.FileLength - next, "byte") + " into " + descriptor + " at " + N(next);
+  return text + ", " + CountText(r.FileLength - next, "byte") + " into " + descriptor + " at " + N(next);
 }
 
 std::string HeaderLengthLine(const TableReport& r) {
@@ -206,7 +203,7 @@ void AddEndMarker(const TableReport& r, Lines& out) {
   if (r.MarkerExpectedAt >= 0) {
     where = "expected at " + N(r.MarkerExpectedAt);
   } else if (r.RecordsKnown()) {
-    where = "where it belongs is unknown: the header counts " + N(r.RecordCount) + " records";
+    where = "where it belongs is unknown: the header counts " + CountText(r.RecordCount, "record");
   } else {
     where = "where it belongs is unknown: the records cannot be found";
   }
@@ -226,11 +223,11 @@ void AddEndMarker(const TableReport& r, Lines& out) {
 void AddFlags(const TableReport& r, Lines& out) {
   out.Add(false, "deleted records: " + N(r.Deleted));
   if (r.OddFlags > 0) {
-    out.Add(true, "odd flags: " + N(r.OddFlags) + " records, the first is record " + N(r.FirstOddFlag));
+    out.Add(true, "odd flags: " + CountText(r.OddFlags, "record") + ", the first is record " + N(r.FirstOddFlag));
   }
   if (r.FirstMarkerFlag > 0) {
-    out.Add(true, "end marker as the flag of record " + N(r.FirstMarkerFlag) +
-                      ", where many readers stop: " + Count(r.RecordsHeld - r.FirstMarkerFlag, "record") + " after it");
+    out.Add(true, "end marker as the flag of record " + N(r.FirstMarkerFlag) + ", where many readers stop: " +
+                      CountText(r.RecordsHeld - r.FirstMarkerFlag, "record") + " after it");
   }
 }
 
@@ -251,9 +248,9 @@ void AddMemo(const TableReport& r, Lines& out) {
       break;
     case MemoState::kFound: {
       const BlockRange blocks = m.Blocks();
-      out.Add(false, "memo file: " + MemoName(m) + ", " + N(static_cast<int64_t>(m.Length)) + " bytes, blocks of " +
-                         N(m.BlockSize) + ", blocks " + N(static_cast<int64_t>(blocks.First)) + " to " +
-                         N(static_cast<int64_t>(blocks.End)) + " (not included) hold text");
+      out.Add(false, "memo file: " + MemoName(m) + ", " + CountText(static_cast<int64_t>(m.Length), "byte") +
+                         ", blocks of " + N(m.BlockSize) + ", blocks " + N(static_cast<int64_t>(blocks.First)) +
+                         " to " + N(static_cast<int64_t>(blocks.End)) + " (not included) hold text");
       break;
     }
   }
@@ -307,9 +304,9 @@ std::string EvidenceText(const PageReading& r) {
   if (r.Punctuation == 0 && r.Other == 0 && r.ScriptMixes == 0 && r.CaseBreaks == 0 && !script.empty()) {
     return "all " + script + "letters in words";
   }
-  std::string text = Count(r.Letters, (script + "letter").c_str());
+  std::string text = CountText(r.Letters, (script + "letter").c_str());
   if (r.Punctuation > 0) text += ", " + N(r.Punctuation) + " punctuation";
-  if (r.Other > 0) text += ", " + Count(r.Other, "other sign");
+  if (r.Other > 0) text += ", " + CountText(r.Other, "other sign");
   if (r.ScriptMixes > 0) text += ", " + N(r.ScriptMixes) + " beside a letter of another script";
   if (r.CaseBreaks > 0) text += ", " + N(r.CaseBreaks) + " small letters before a capital";
   return text;
@@ -318,7 +315,7 @@ std::string EvidenceText(const PageReading& r) {
 // The reading suggested, how its bytes read, and the next best.
 std::string SuggestionText(const CodePageEvidence& e) {
   const PageReading& best = *e.Suggestion();
-  std::string text = PagesText(best) + ": " + Count(e.HighBytes, "high byte") + ", " + EvidenceText(best);
+  std::string text = PagesText(best) + ": " + CountText(e.HighBytes, "high byte") + ", " + EvidenceText(best);
   for (const PageReading& next : e.Readings) {
     if (&next != &best) return text + "; next " + PageText(next.CodePages[0]) + " " + Percent(next.Score);
   }
@@ -339,15 +336,15 @@ void AddTextCodePage(const TableReport& r, Lines& out) {
       out.Note("text: reads as " + SuggestionText(e));
       break;
     case NoSuggestion::kFewHighBytes:
-      out.Note("text: " + Count(e.HighBytes, "high byte") + ", too few to tell the code page");
+      out.Note("text: " + CountText(e.HighBytes, "high byte") + ", too few to tell the code page");
       break;
     case NoSuggestion::kClose:
-      out.Note("text: " + Count(e.HighBytes, "high byte") + ", read about as well in " +
+      out.Note("text: " + CountText(e.HighBytes, "high byte") + ", read about as well in " +
                PageText(e.Readings[0].CodePages[0]) + " " + Percent(e.Readings[0].Score) + " as in " +
                PageText(e.Readings[1].CodePages[0]) + " " + Percent(e.Readings[1].Score) + ": no code page suggested");
       break;
     case NoSuggestion::kNoLanguage:
-      out.Note("text: " + Count(e.HighBytes, "high byte") + ", read as the words of no language: the best, " +
+      out.Note("text: " + CountText(e.HighBytes, "high byte") + ", read as the words of no language: the best, " +
                PageText(e.Readings[0].CodePages[0]) + ", " + Percent(e.Readings[0].Score) + "; no code page suggested");
       break;
     case NoSuggestion::kNoHighBytes:
@@ -372,7 +369,7 @@ std::string TextReport(std::string_view path, const TableReport& r) {
   }
   if (!r.HeaderRead) return out.Done();
 
-  out.Add(false, "length: " + N(r.FileLength) + " bytes");
+  out.Add(false, "length: " + CountText(r.FileLength, "byte"));
   out.Add(false, "version: " + Hex(r.Version) + " (" + std::string(VersionName(r.Version)) + ")");
   if (r.DateInFuture) {
     out.Note(DateLine(r));
@@ -399,5 +396,9 @@ std::string TextReport(std::string_view path, const TableReport& r) {
 }
 
 std::string ShownText(std::string_view text) { return Shown(text); }
+
+std::string CountText(int64_t count, std::string_view thing) {
+  return N(count) + " " + std::string(thing) + (count == 1 ? "" : "s");
+}
 
 }  // namespace inspect

@@ -7,6 +7,7 @@
 #ifndef ZENTROVA_DIAGNOSIS_REPORTTEXT_H_
 #define ZENTROVA_DIAGNOSIS_REPORTTEXT_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ std::string TextReport(std::string_view path, const TableReport& report);
 // Text as the report's lines show it, control characters as \xNN: for
 // other programs' reports of the same tables.
 std::string ShownText(std::string_view text);
+
+// A count and the thing counted, agreeing: "0 bytes", "1 byte", "2 bytes"
+// (thing + "s" for any count but 1).
+std::string CountText(int64_t count, std::string_view thing);
 
 }  // namespace inspect
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string>
 
 namespace repair {
 namespace {
@@ -14,12 +15,14 @@ struct ItemEntry {
 };
 
 constexpr ItemEntry kItems[] = {
-    {Item::kRecordCount, ItemKind::kMend, "record-count", "the header counts {} records, the file holds {} whole ones"},
+    {Item::kRecordCount, ItemKind::kMend, "record-count",
+     "the header counts {} {1:record|records}, the file holds {} whole {2:one|ones}"},
     {Item::kStrayBytes, ItemKind::kMend, "stray-bytes",
-     "{} bytes after the last whole record go to the side file, one end marker in their place"},
+     "{} {1:byte after the last whole record goes|bytes after the last whole record go} to the side file, one end "
+     "marker in {1:its|their} place"},
     {Item::kEndMarkerMissing, ItemKind::kMend, "end-marker-missing", "an end marker after the records"},
     {Item::kHeaderLength, ItemKind::kMend, "header-length", "the records start at {}"},
-    {Item::kRecordLength, ItemKind::kMend, "record-length", "the columns take {} bytes with the flag"},
+    {Item::kRecordLength, ItemKind::kMend, "record-length", "the columns take {} {1:byte|bytes} with the flag"},
     {Item::kNoTerminator, ItemKind::kMend, "no-terminator",
      "the terminator after the descriptors; the records move from {} to {}"},
     {Item::kTerminator, ItemKind::kMend, "no-terminator",
@@ -27,7 +30,8 @@ constexpr ItemEntry kItems[] = {
     {Item::kBytesAfterName, ItemKind::kMend, "bytes-after-name",
      "column {}: the bytes after the name's end become zero"},
     {Item::kLanguageDriver, ItemKind::kMend, "language-driver", "the language driver of code page {}"},
-    {Item::kOddFlags, ItemKind::kMend, "odd-flags", "{} records flagged neither ' ' nor '*' become {}"},
+    {Item::kOddFlags, ItemKind::kMend, "odd-flags",
+     "{} {1:record|records} flagged neither ' ' nor '*' {1:becomes|become} {}"},
 
     {Item::kShort, ItemKind::kRefusal, "short", "shorter than 32 bytes: there is no header to mend"},
     {Item::kTooManyColumns, ItemKind::kRefusal, "too-many-columns",
@@ -40,10 +44,10 @@ constexpr ItemEntry kItems[] = {
     {Item::kRecordsTooLong, ItemKind::kRefusal, "record-length", "records longer than the header can say"},
     {Item::kTooManyRecords, ItemKind::kRefusal, "record-count", "more whole records than the header can count"},
     {Item::kOddFlagsUnsaid, ItemKind::kRefusal, "odd-flags",
-     "{} records flagged neither ' ' nor '*', the first at {}: --odd-flags=live or --odd-flags=deleted says what they "
-     "are"},
+     "{} {1:record|records} flagged neither ' ' nor '*', the first at {}: --odd-flags=live or --odd-flags=deleted "
+     "says what {1:it is|they are}"},
     {Item::kBadCells, ItemKind::kRefusal, "cells",
-     "{} cells that do not fit their column's type, the first in column {}, record {}"},
+     "{} {1:cell that does not fit its|cells that do not fit their} column's type, the first in column {}, record {}"},
     {Item::kMemoMissing, ItemKind::kRefusal, "memo-missing",
      "the table has memo columns, and no memo file is beside it"},
     {Item::kMemoUnreadable, ItemKind::kRefusal, "memo-unreadable", "the memo file cannot be read: {}"},
@@ -53,7 +57,8 @@ constexpr ItemEntry kItems[] = {
     {Item::kUnknownType, ItemKind::kLeft, "unknown-type", "column {}: a type the format does not know"},
     {Item::kZeroWidth, ItemKind::kLeft, "zero-width", "column {}: a width of 0"},
     {Item::kDuplicateName, ItemKind::kLeft, "duplicate-name", "column {}: the name of an earlier column"},
-    {Item::kMemoBlocks, ItemKind::kLeft, "memo-blocks", "column {}: {} cells whose block lies outside the memo file"},
+    {Item::kMemoBlocks, ItemKind::kLeft, "memo-blocks",
+     "column {}: {} {2:cell whose block lies|cells whose blocks lie} outside the memo file"},
 };
 
 constexpr bool InOrder() {
@@ -77,9 +82,21 @@ std::string SentenceOf(Item item, std::initializer_list<std::string> values) {
   std::string text;
   const auto* value = values.begin();
   size_t from = 0;
-  for (size_t at = sentence.find("{}"); at != sentence.npos && value != values.end(); at = sentence.find("{}", from)) {
-    text.append(sentence, from, at - from).append(*value++);
-    from = at + 2;
+  for (size_t at = sentence.find('{'); at != sentence.npos; at = sentence.find('{', from)) {
+    const size_t end = sentence.find('}', at);
+    text.append(sentence, from, at - from);
+    from = end + 1;
+    const std::string_view inside = sentence.substr(at + 1, end - at - 1);
+    if (inside.empty()) {
+      if (value != values.end()) text += *value++;
+      continue;
+    }
+    // "{N:one|many}": the words that agree with the N-th value.
+    const size_t colon = inside.find(':');
+    const size_t bar = inside.find('|');
+    const auto n = static_cast<size_t>(std::stoul(std::string(inside.substr(0, colon))));
+    const bool one = n >= 1 && n <= values.size() && *(values.begin() + (n - 1)) == "1";
+    text += one ? inside.substr(colon + 1, bar - colon - 1) : inside.substr(bar + 1);
   }
   return text.append(sentence, from);
 }

@@ -58,7 +58,9 @@ ItemKind KindOf(Item item);
 std::string_view NameOf(Item item);
 
 // The item's sentence for people, each "{}" in it replaced by the next of
-// values, in order; values are put in as they are.
+// values, in order; values are put in as they are. A "{N:one|many}" is
+// the words that agree with the N-th value (from 1): one where it is "1",
+// else many, as "0 records", "1 record", "2 records".
 std::string SentenceOf(Item item, std::initializer_list<std::string> values = {});
 
 }  // namespace repair

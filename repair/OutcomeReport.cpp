@@ -85,7 +85,8 @@ std::string OutcomeText(std::string_view path, const Outcome& o) {
   }
   if (plan.Refusals.empty()) {
     for (const Range& cut : plan.Table.Cuts) {
-      add(false, std::string(dry ? "would cut " : "cut ") + std::to_string(cut.Length) + " bytes at " +
+      add(false, std::string(dry ? "would cut " : "cut ") +
+                     inspect::CountText(static_cast<int64_t>(cut.Length), "byte") + " at " +
                      std::to_string(cut.Offset) + " to the side file");
     }
   }

@@ -9,6 +9,7 @@
 #include "diagnosis/LanguageDrivers.h"
 #include "diagnosis/Memo.h"
 #include "diagnosis/Names.h"
+#include "diagnosis/ReportText.h"
 #include "repair/CellCheck.h"
 #include "repair/Layout.h"
 #include "repair/Records.h"
@@ -39,7 +40,8 @@ std::string Fixed16(int16_t value) {
 }
 
 std::string LayoutText(const Layout& layout) {
-  return N(layout.Columns) + " columns, records of " + N(layout.RecordLength) + " bytes from " + N(layout.RecordStart);
+  return inspect::CountText(layout.Columns, "column") + ", records of " +
+         inspect::CountText(static_cast<int64_t>(layout.RecordLength), "byte") + " from " + N(layout.RecordStart);
 }
 
 // The plan of one table, made step by step.

@@ -453,7 +453,7 @@ std::vector<InspectCase> InspectCases() {
        R"({"warnings": ["odd-flags"],
            "records": {"file": 3, "odd_flags": 1, "first_odd_flag": 2, "first_end_marker_flag": 2,
                        "after_end_marker_flag": 1}})",
-       {"! odd flags: 1 records, the first is record 2",
+       {"! odd flags: 1 record, the first is record 2",
         "! end marker as the flag of record 2, where many readers stop: 1 record after it"},
        1},
       {"bad cells of every type",

@@ -122,7 +122,7 @@ TEST_F(RepairProgramTest, TheDryRunShowsEachMend) {
   // backslashes doubled).
   EXPECT_EQ(inspect::ShownText(cut()) + "\n" +
                 "  would mend record-count at 4: 02 00 00 00 -> 01 00 00 00 (the header counts 2 records, the file "
-                "holds 1 whole ones)\n"
+                "holds 1 whole one)\n"
                 "  would mend stray-bytes at 76: 20 42 6F 62 20 20 20 20 -> 1A (8 bytes after the last whole record go "
                 "to the side "
                 "file, one end marker in their place)\n"
