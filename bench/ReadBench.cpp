@@ -164,6 +164,12 @@ class RawFile {
   return platform::DecodeBytes(std::string_view(bytes, sizeof bytes), use_oem);
 }
 
+[[gnu::noinline]] bool FloorFlag(const RawFile& file, int32_t row) {
+  char flag = 0;
+  file.Read(DataStart(row) - 1, &flag, 1);
+  return flag == '*';
+}
+
 // Whether every floor gives what its reader gives, on rows spread over the
 // table, with and without the OEM conversion.
 bool FloorsMatchReaders() {
@@ -176,7 +182,8 @@ bool FloorsMatchReaders() {
       if (!table.GetRowCols(cells, row, use_oem)) return false;
       FloorRowCols(file, row, use_oem, floor_cells);
       if (table.GetRow(row, use_oem) != FloorRow(file, row, use_oem) || cells != floor_cells ||
-          table.GetColumn(row, kNoteColumn, use_oem) != FloorCell(file, row, use_oem)) {
+          table.GetColumn(row, kNoteColumn, use_oem) != FloorCell(file, row, use_oem) ||
+          table.IsRowDeleted(row) != FloorFlag(file, row)) {
         std::fprintf(stderr, "row %d (oem %d): a floor differs from its reader\n", row, use_oem);
         return false;
       }
@@ -202,6 +209,20 @@ void PreadCell(benchmark::State& state) {
   for (auto _ : state) {
     file.Read(DataStart(rows.Next()) + kNoteOffset, bytes, sizeof bytes);
     benchmark::DoNotOptimize(bytes);
+  }
+}
+
+// A record's data and its flag, each read afresh: the two reads GetRow and
+// IsRowDeleted stand on, with GetRow's conversion.
+void RowAndFlagFloor(benchmark::State& state) {
+  const RawFile file;
+  const bool use_oem = state.range(0) != 0;
+  Rows rows;
+  for (auto _ : state) {
+    const int32_t row = rows.Next();
+    std::wstring text = FloorRow(file, row, use_oem);
+    benchmark::DoNotOptimize(text);
+    benchmark::DoNotOptimize(FloorFlag(file, row));
   }
 }
 
@@ -256,6 +277,14 @@ void GetRow(benchmark::State& state) {
   });
 }
 
+void GetRowAndIsRowDeleted(benchmark::State& state) {
+  OnTable(state, [](KVDBF& table, int32_t row, bool use_oem) {
+    std::wstring text = table.GetRow(row, use_oem);
+    benchmark::DoNotOptimize(text);
+    benchmark::DoNotOptimize(table.IsRowDeleted(row));
+  });
+}
+
 void GetRowCols(benchmark::State& state) {
   std::vector<std::wstring> cells;
   OnTable(state, [&cells](KVDBF& table, int32_t row, bool use_oem) {
@@ -274,6 +303,8 @@ void GetColumn(benchmark::State& state) {
 BENCHMARK(PreadRecord);
 BENCHMARK(RowFloor)->ArgName("oem")->Arg(1)->Arg(0);
 BENCHMARK(GetRow)->ArgName("oem")->Arg(1)->Arg(0);
+BENCHMARK(RowAndFlagFloor)->ArgName("oem")->Arg(1)->Arg(0);
+BENCHMARK(GetRowAndIsRowDeleted)->ArgName("oem")->Arg(1)->Arg(0);
 BENCHMARK(RowColsFloor)->ArgName("oem")->Arg(1)->Arg(0);
 BENCHMARK(GetRowCols)->ArgName("oem")->Arg(1)->Arg(0);
 BENCHMARK(PreadCell);
@@ -298,8 +329,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   // Each reader's best time over its floor's, for the pairs that ran.
   void PrintRatios() const {
-    static constexpr std::pair<const char*, const char*> kPairs[] = {
-        {"GetRow", "RowFloor"}, {"GetRowCols", "RowColsFloor"}, {"GetColumn", "CellFloor"}};
+    static constexpr std::pair<const char*, const char*> kPairs[] = {{"GetRow", "RowFloor"},
+                                                                     {"GetRowAndIsRowDeleted", "RowAndFlagFloor"},
+                                                                     {"GetRowCols", "RowColsFloor"},
+                                                                     {"GetColumn", "CellFloor"}};
     std::ostream& out = GetOutputStream();
     bool header = false;
     for (const auto& [reader, floor] : kPairs) {
@@ -310,7 +343,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (!header) out << "\nreader / its floor (best real time of each):\n";
         header = true;
         char line[128];
-        std::snprintf(line, sizeof line, "  %-18s %5.2f x  (%.0f ns / %.0f ns)\n", r->first.c_str(),
+        std::snprintf(line, sizeof line, "  %-28s %5.2f x  (%.0f ns / %.0f ns)\n", r->first.c_str(),
                       r->second / f->second, r->second, f->second);
         out << line;
       }

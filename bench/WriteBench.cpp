@@ -127,11 +127,11 @@ void WriteTable(const fs::path& path, int64_t records, bool marked) {
   if (std::fclose(out) != 0) throw std::system_error(errno, std::generic_category(), path.string());
 }
 
-// A half-marked table of about megabytes MB, made once per size.
-const fs::path& MarkedTable(int64_t megabytes) {
+// A half-marked table of the given number of records, made once per size.
+const fs::path& MarkedTable(int64_t records) {
   static std::map<int64_t, fs::path> made;
-  auto [it, fresh] = made.emplace(megabytes, Folder() / ("marked-" + std::to_string(megabytes) + ".dbf"));
-  if (fresh) WriteTable(it->second, megabytes * 1000000 / kRecordLength, true);
+  auto [it, fresh] = made.emplace(records, Folder() / ("marked-" + std::to_string(records) + ".dbf"));
+  if (fresh) WriteTable(it->second, records, true);
   return it->second;
 }
 
@@ -342,9 +342,9 @@ BENCHMARK(BM_AddRow)->ArgName("oem")->Arg(0)->Arg(1);
 BENCHMARK(BM_RawAppend)->ArgName("fstat")->Arg(0)->Arg(1);
 BENCHMARK(BM_ReplaceColumn);
 BENCHMARK(BM_RawCellWrite);
-BENCHMARK(BM_Defrag)->ArgName("MB")->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PlainReadFilterWrite)->ArgName("MB")->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_TwoBufferReadFilterWrite)->ArgName("MB")->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Defrag)->ArgName("records")->Arg(100000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadFilterWrite)->ArgName("records")->Arg(100000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoBufferReadFilterWrite)->ArgName("records")->Arg(100000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

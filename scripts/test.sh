@@ -90,7 +90,7 @@ stage_unit() {
   ctest --preset release -j "$jobs"
   echo "== benchmarks, briefly (they are built to keep compiling; run them longer by hand)"
   build/release/bench/read_bench --benchmark_min_time=0.01
-  build/release/bench/write_bench --benchmark_min_time=0.01 --benchmark_filter='-MB:400'
+  build/release/bench/write_bench --benchmark_min_time=0.01 --benchmark_filter='-records:2000000'
   bench/inspect_cost.sh 200 build/release/inspect/zentrova-inspect
   bench/repair_cost.sh 1 build/release/repair/zentrova-repair
 }

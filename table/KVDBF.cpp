@@ -39,13 +39,6 @@ void ReadInto(platform::File& file, int64_t offset, char* data, size_t count) {
   if (got < count) std::memset(data + got, 0, count - got);
 }
 
-std::string ReadFrom(platform::File& file, int64_t offset, int64_t count) {
-  if (offset < 0 || count < 0) PositionOutOfRange();
-  std::string bytes(static_cast<size_t>(count), '\0');
-  ReadInto(file, offset, bytes.data(), bytes.size());
-  return bytes;
-}
-
 }  // namespace
 
 KVDBF::KVDBF() = default;
@@ -58,8 +51,6 @@ platform::File& KVDBF::OpenFile() const {
   }
   return *FileNumber;
 }
-
-std::string KVDBF::ReadAt(int64_t Offset, int64_t Count) const { return ReadFrom(OpenFile(), Offset, Count); }
 
 void KVDBF::ReadAt(int64_t Offset, char* Data, size_t Count) const { ReadInto(OpenFile(), Offset, Data, Count); }
 

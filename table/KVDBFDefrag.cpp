@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -58,16 +59,19 @@ void KVDBF::Defrag() {
   const int64_t in_file = std::max<int64_t>(0, file_length - first);
   const int64_t count = std::min<int64_t>(Header.RecordCount, (in_file + length - 1) / length);
 
-  const int64_t per_chunk = std::max<int64_t>(1, kChunkBytes / length);
+  // One buffer serves every chunk, taken no larger than the table needs
+  // and left unfilled: each read fills what it covers.
+  const int64_t per_chunk = std::min(count, std::max<int64_t>(1, kChunkBytes / length));
+  const auto chunk = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(per_chunk * length));
   int64_t live = 0;
   for (int64_t done = 0; done < count;) {
     const int64_t records = std::min(per_chunk, count - done);
-    std::string chunk = ReadAt(first + done * length, records * length);
-    const int64_t kept = PackLiveRecords(chunk.data(), records, length);
+    ReadAt(first + done * length, chunk.get(), static_cast<size_t>(records * length));
+    const int64_t kept = PackLiveRecords(chunk.get(), records, length);
     // Until the first record is dropped every live record is already in
     // its place.
     if (kept > 0 && (live != done || kept != records)) {
-      WriteAt(first + live * length, std::string_view(chunk).substr(0, static_cast<size_t>(kept * length)));
+      WriteAt(first + live * length, std::string_view(chunk.get(), static_cast<size_t>(kept * length)));
     }
     live += kept;
     done += records;

@@ -211,6 +211,13 @@ TEST(KVDBFDefragTest, SameBytesAsTheTwoBufferWayOnOddLayouts) {
       EXPECT_EQ(TwoBufferResult(bytes.substr(0, cut)), Defragged(bytes.substr(0, cut))) << flags.size() << cut;
     }
   }
+  // A record cut short in a later chunk than the first: its missing bytes
+  // read as zeros there too, whatever an earlier chunk held at that place.
+  Bytes flags(3000, ' ');
+  for (size_t i = 0; i < flags.size(); i += 3) flags[i] = '*';
+  const Bytes large = BuildTable(Table(flags, 999));
+  const Bytes cut = large.substr(0, large.size() - 500);
+  EXPECT_EQ(TwoBufferResult(cut), Defragged(cut));
 }
 
 TEST(KVDBFDefragTest, RefusesImpossibleRecordAreasBeforeWriting) {

@@ -227,10 +227,8 @@ class KVDBF {
   std::wstring DatabaseName() const;
 
  private:
-  // Reads Count bytes at Offset; bytes beyond the end of the file read as
-  // zero.
-  std::string ReadAt(int64_t Offset, int64_t Count) const;
-  // The same into Data, which has room for Count bytes.
+  // Reads Count bytes at Offset into Data, which has room for them; bytes
+  // beyond the end of the file read as zero.
   void ReadAt(int64_t Offset, char* Data, size_t Count) const;
   // Writes Data at Offset, keeping HeaderOnDisk up to date.
   void WriteAt(int64_t Offset, std::string_view Data);
