@@ -144,7 +144,7 @@ Counts UnitCheck(const BenchTable& table, int& suggested) {
   const std::unique_ptr<platform::File> file =
       platform::NativeEnv().Open(table.path().wstring(), platform::OpenMode::kReadOnly);
   inspect::CellChecker checker(table.columns(), kRecordLength, inspect::CodePage(kLanguageDriver));
-  checker.CountText(inspect::TextSampleStride(kRecords));
+  checker.CountTextEvery(inspect::TextSampleStride(kRecords));
   const int64_t per_piece = kPiece / kRecordLength;
   std::vector<uint8_t> buffer(static_cast<size_t>(per_piece * kRecordLength));
   for (int64_t done = 0; done < kRecords;) {

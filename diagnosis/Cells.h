@@ -111,7 +111,7 @@ class CellChecker {
   // live records whose number (from 1) less 1 is a multiple of stride
   // (TextSampleStride), so that the weighing of the code page costs the
   // same for a table of any size. stride must be at least 1.
-  void CountText(int64_t stride) { text_stride_ = stride; }
+  void CountTextEvery(int64_t stride) { text_stride_ = stride; }
 
   // Checks the cells of the live records (flag ' ') among count whole
   // records at records, the first of them record number first (from 1).
@@ -123,7 +123,7 @@ class CellChecker {
   // The tallies of a checker that is done with.
   std::vector<CellTally> TakeTallies() && { return std::move(tallies_); }
 
-  // The text's bytes counted, when CountText was called.
+  // The text's bytes counted, when CountTextEvery was called.
   TextTally& Text() { return text_; }
 
  private:

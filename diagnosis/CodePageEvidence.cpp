@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "diagnosis/CodePageData.h"
+#include "diagnosis/LanguageDrivers.h"
 #include "diagnosis/LetterData.h"
 
 namespace inspect {
@@ -308,6 +309,18 @@ const PageReading* ReadingOf(const CodePageEvidence& evidence, int code_page) {
     }
   }
   return nullptr;
+}
+
+int DeclarableSuggestion(const CodePageEvidence& evidence) {
+  const PageReading* suggestion = evidence.Suggestion();
+  if (suggestion == nullptr) return 0;
+  const auto drivers = LanguageDrivers();
+  for (const int page : suggestion->CodePages) {
+    if (std::any_of(drivers.begin(), drivers.end(), [page](const LanguageDriver& d) { return d.CodePage == page; })) {
+      return page;
+    }
+  }
+  return 0;
 }
 
 bool DeclaredPageMismatch(const CodePageEvidence& evidence, int code_page) {

@@ -61,6 +61,11 @@ CodePageEvidence WeighCodePages(const TextTally& text);
 // "no-language"; "" for kNone.
 std::string_view NoSuggestionName(NoSuggestion why);
 
+// The first page of the suggestion that a language driver declares; 0
+// when none is suggested or no driver declares one of its pages (KOI8-R,
+// UTF-8).
+int DeclarableSuggestion(const CodePageEvidence& evidence);
+
 // The name of a candidate page ("OEM Russian", "UTF-8"); "" for another.
 std::string_view CodePageName(int code_page);
 

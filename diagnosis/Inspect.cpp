@@ -186,7 +186,7 @@ RecordsPart ReadPart(Reader& reader, const TableReport& report, int64_t first, i
   std::optional<CellChecker> checker;
   if (report.Cells == CellsSkipped::kNo) {
     checker.emplace(MakeChecker(report));
-    checker->CountText(TextSampleStride(report.RecordsHeld));
+    checker->CountTextEvery(TextSampleStride(report.RecordsHeld));
   }
   RecordsPart part;
   // Whole records a piece at a time, at least one.

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "diagnosis/CodePageEvidence.h"
+#include "diagnosis/CodePageText.h"
 #include "diagnosis/Findings.h"
 #include "diagnosis/LanguageDrivers.h"
 #include "diagnosis/Names.h"
@@ -270,85 +270,11 @@ std::string CellsLine(const TableReport& r) {
   return "";
 }
 
-std::string Percent(double score) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%.0f %%", score);
-  return text;
-}
-
-// "866 (OEM Russian)".
-std::string PageText(int code_page) {
-  const std::string_view name = CodePageName(code_page);
-  if (code_page == kUtf8CodePage) return std::string(name);
-  return N(code_page) + (name.empty() ? "" : " (" + std::string(name) + ")");
-}
-
-// The pages of a reading, the first with its name and score, the others
-// that read the text alike after it.
-std::string PagesText(const PageReading& reading) {
-  std::string text = PageText(reading.CodePages[0]) + " " + Percent(reading.Score);
-  for (size_t i = 1; i < reading.CodePages.size(); ++i)
-    text += (i == 1 ? ", alike in " : ", ") + N(reading.CodePages[i]);
-  return text;
-}
-
-// What the high bytes read as in reading.
-std::string EvidenceText(const PageReading& r) {
-  if (r.CodePages[0] == kUtf8CodePage) {
-    std::string text = N(r.Letters) + " bytes of valid characters";
-    if (r.Punctuation > 0) text += ", " + N(r.Punctuation) + " of characters a cell's end cuts short";
-    if (r.Other > 0) text += ", " + N(r.Other) + " not UTF-8";
-    return text;
-  }
-  const std::string script = *r.Script != '\0' ? std::string(r.Script) + " " : "";
-  if (r.Punctuation == 0 && r.Other == 0 && r.ScriptMixes == 0 && r.CaseBreaks == 0 && !script.empty()) {
-    return "all " + script + "letters in words";
-  }
-  std::string text = CountText(r.Letters, (script + "letter").c_str());
-  if (r.Punctuation > 0) text += ", " + N(r.Punctuation) + " punctuation";
-  if (r.Other > 0) text += ", " + CountText(r.Other, "other sign");
-  if (r.ScriptMixes > 0) text += ", " + N(r.ScriptMixes) + " beside a letter of another script";
-  if (r.CaseBreaks > 0) text += ", " + N(r.CaseBreaks) + " small letters before a capital";
-  return text;
-}
-
-// The reading suggested, how its bytes read, and the next best.
-std::string SuggestionText(const CodePageEvidence& e) {
-  const PageReading& best = *e.Suggestion();
-  std::string text = PagesText(best) + ": " + CountText(e.HighBytes, "high byte") + ", " + EvidenceText(best);
-  for (const PageReading& next : e.Readings) {
-    if (&next != &best) return text + "; next " + PageText(next.CodePages[0]) + " " + Percent(next.Score);
-  }
-  return text;
-}
-
 void AddTextCodePage(const TableReport& r, Lines& out) {
-  const CodePageEvidence& e = r.TextCodePage;
   if (CodePageMismatch(r)) {
-    const int declared = DeclaredCodePage(r);
-    out.Add(true, "text: declared " + PageText(declared) + " " + Percent(ReadingOf(e, declared)->Score) +
-                      ", reads as " + SuggestionText(e));
-    return;
-  }
-  if (!TextCodePageNoted(r)) return;
-  switch (e.Why) {
-    case NoSuggestion::kNone:
-      out.Note("text: reads as " + SuggestionText(e));
-      break;
-    case NoSuggestion::kFewHighBytes:
-      out.Note("text: " + CountText(e.HighBytes, "high byte") + ", too few to tell the code page");
-      break;
-    case NoSuggestion::kClose:
-      out.Note("text: " + CountText(e.HighBytes, "high byte") + ", read about as well in " +
-               PageText(e.Readings[0].CodePages[0]) + " " + Percent(e.Readings[0].Score) + " as in " +
-               PageText(e.Readings[1].CodePages[0]) + " " + Percent(e.Readings[1].Score) + ": no code page suggested");
-      break;
-    case NoSuggestion::kNoLanguage:
-      out.Note("text: " + CountText(e.HighBytes, "high byte") + ", read as the words of no language: the best, " +
-               PageText(e.Readings[0].CodePages[0]) + ", " + Percent(e.Readings[0].Score) + "; no code page suggested");
-      break;
-    case NoSuggestion::kNoHighBytes:
-      break;
+    out.Add(true, "text: " + MismatchText(r.TextCodePage, DeclaredCodePage(r)));
+  } else if (TextCodePageNoted(r)) {
+    out.Note("text: " + EvidenceSummary(r.TextCodePage));
   }
 }
 

@@ -51,6 +51,7 @@ constexpr ItemEntry kItems[] = {
     {Item::kMemoMissing, ItemKind::kRefusal, "memo-missing",
      "the table has memo columns, and no memo file is beside it"},
     {Item::kMemoUnreadable, ItemKind::kRefusal, "memo-unreadable", "the memo file cannot be read: {}"},
+    {Item::kNoCodePage, ItemKind::kRefusal, "code-page", "--code-page=auto finds no code page to declare: {}"},
 
     {Item::kReadOnly, ItemKind::kLeft, "read-only", "the file cannot be opened for writing, and the checker needs to"},
     {Item::kDateInvalid, ItemKind::kLeft, "date-invalid", "the last update is no real date; a check writes today's"},

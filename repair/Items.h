@@ -42,6 +42,7 @@ enum class Item {
   kBadCells,
   kMemoMissing,
   kMemoUnreadable,
+  kNoCodePage,
   // Problems left.
   kReadOnly,
   kDateInvalid,

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "diagnosis/Cells.h"
+#include "diagnosis/CodePageText.h"
 #include "diagnosis/LanguageDrivers.h"
 #include "diagnosis/Memo.h"
 #include "diagnosis/Names.h"
@@ -44,18 +45,43 @@ std::string LayoutText(const Layout& layout) {
          inspect::CountText(static_cast<int64_t>(layout.RecordLength), "byte") + " from " + N(layout.RecordStart);
 }
 
+// The code page the inspection suggests for the text, the one the table
+// declares where it is among the pages that read the text alike; 0 when
+// none is suggested or no language driver declares it.
+int SuggestedCodePage(const inspect::TableReport& report) {
+  const inspect::PageReading* suggestion = report.TextCodePage.Suggestion();
+  if (report.Cells != inspect::CellsSkipped::kNo || suggestion == nullptr) return 0;
+  const int declared = inspect::CodePage(report.LanguageDriver);
+  if (std::find(suggestion->CodePages.begin(), suggestion->CodePages.end(), declared) != suggestion->CodePages.end()) {
+    return declared;
+  }
+  return inspect::DeclarableSuggestion(report.TextCodePage);
+}
+
+// Why --code-page=auto finds no code page to declare.
+std::string NoCodePageText(const inspect::TableReport& report) {
+  if (report.Cells != inspect::CellsSkipped::kNo) return "the cells were not checked, so the text was not weighed";
+  const std::string evidence = inspect::EvidenceSummary(report.TextCodePage);
+  return report.TextCodePage.Suggestion() != nullptr ? evidence + "; no language driver declares it" : evidence;
+}
+
 // The plan of one table, made step by step.
 class Planner {
  public:
   Planner(platform::File& file, const inspect::TableReport& report, const PlanOptions& options)
       : file_(file), report_(report), options_(options) {
-    const bool declared = options.CodePage == 0 || inspect::CodePage(report.LanguageDriver) == options.CodePage;
-    driver_ = declared ? report.LanguageDriver : DriverOf(options.CodePage);
+    code_page_ = options.CodePage == kAutoCodePage ? SuggestedCodePage(report) : options.CodePage;
+    const bool declared = code_page_ == 0 || inspect::CodePage(report.LanguageDriver) == code_page_;
+    driver_ = declared ? report.LanguageDriver : DriverOf(code_page_);
   }
 
   Plan Make() && {
     if (!report_.HeaderRead) {
       plan_.AddProblem(Item::kShort);
+      return std::move(plan_);
+    }
+    if (options_.CodePage == kAutoCodePage && code_page_ == 0) {
+      plan_.AddProblem(Item::kNoCodePage, {NoCodePageText(report_)});
       return std::move(plan_);
     }
     ReadHeader();
@@ -225,7 +251,7 @@ class Planner {
     Change(dbf::kRecordLengthOffset, Fixed16(static_cast<int16_t>(layout_.RecordLength)), Item::kRecordLength,
            {N(layout_.RecordLength)});
     Change(dbf::kLanguageDriverOffset, std::string(1, static_cast<char>(driver_)), Item::kLanguageDriver,
-           {N(options_.CodePage)});
+           {N(code_page_)});
     for (int c = 0; c < layout_.Columns; ++c) {
       const uint64_t at = DescriptorAt(c);
       std::string name = header_.substr(static_cast<size_t>(at), dbf::kNameSize);
@@ -295,6 +321,7 @@ class Planner {
   Layout layout_;
   uint64_t held_ = 0;  // whole records under the layout
   std::vector<uint64_t> odd_;
+  int code_page_ = 0;   // to declare; 0: leave the driver as it is
   uint8_t driver_ = 0;  // of the mended table
   std::vector<inspect::CellTally> tallies_;
 };

@@ -20,9 +20,14 @@ namespace repair {
 // What to do with records whose flag is neither ' ' nor '*'.
 enum class OddFlags { kRefuse, kLive, kDeleted };
 
+// PlanOptions::CodePage for the code page the inspection's weighing of the
+// text suggests; a table it suggests none for, or one no language driver
+// declares, is refused.
+constexpr int kAutoCodePage = -1;
+
 struct PlanOptions {
   bool EndMarker = false;  // give a table without an end marker one
-  int CodePage = 0;        // set the language driver to this code page's; 0: leave it
+  int CodePage = 0;        // set the language driver to this code page's; 0: leave it; kAutoCodePage
   OddFlags Odd = OddFlags::kRefuse;
   unsigned Threads = 1;  // the most threads that read a big table's records at once
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "cli/Help.h"
@@ -63,14 +64,17 @@ int RunRepair(const std::vector<std::string>& args) {
       })
       ->option_text("SUFFIX");
   app.add_flag("--end-marker", options.Plan.EndMarker, "give a table without an end marker one");
-  app.add_option("--code-page", options.Plan.CodePage, "declare code page N in the language driver byte")
+  std::string code_page;
+  app.add_option("--code-page", code_page,
+                 "declare code page N in the language driver byte; auto: the one the inspection suggests for the "
+                 "table's text")
       ->check([](const std::string& value) {
-        int code_page = 0;
-        return CLI::detail::lexical_cast(value, code_page) && DriverOf(code_page) != 0
+        int number = 0;
+        return value == "auto" || (CLI::detail::lexical_cast(value, number) && DriverOf(number) != 0)
                    ? std::string()
                    : "no language driver declares code page " + value;
       })
-      ->option_text("N");
+      ->option_text("N|auto");
   app.add_option("--odd-flags", odd, "records flagged neither ' ' nor '*' become live or deleted")
       ->check(CLI::IsMember({"live", "deleted"}))
       ->option_text("=live|deleted");
@@ -92,6 +96,11 @@ int RunRepair(const std::vector<std::string>& args) {
   }
   // A big table's records are read on every core.
   options.Plan.Threads = std::max(1u, std::thread::hardware_concurrency());
+  if (code_page == "auto") {
+    options.Plan.CodePage = kAutoCodePage;
+  } else if (!code_page.empty()) {
+    CLI::detail::lexical_cast(code_page, options.Plan.CodePage);  // checked above
+  }
   options.Plan.Odd = odd == "live" ? OddFlags::kLive : odd == "deleted" ? OddFlags::kDeleted : OddFlags::kRefuse;
   options.BackupSuffix = platform::FileName(PathOf(backup));
   options.Output = platform::FileName(PathOf(output));

@@ -88,6 +88,11 @@ std::vector<InspectCase> InspectCases() {
   bad_cells_table.at(29) = '\xC9';  // code page 1251, which leaves 0x98 undefined
 
   TableLayout undefined_in_1252{{{"NAME", 'C', 3}}, {" A\x81n"}};
+  // Ivanov, Petrov, Sidorov in 866, no code page declared and 1252.
+  const Bytes russian =
+      With(BuildTable({{{"NAME", 'C', 7}},
+                       {" \x88\xA2\xA0\xAD\xAE\xA2 ", " \x8F\xA5\xE2\xE0\xAE\xA2 ", " \x91\xA8\xA4\xAE\xE0\xAE\xA2"}}),
+           29, '\0');
 
   TableLayout many_bad{{{"N", 'N', 1}}, {" x", " y", " 1", " z", " w"}};
   TableLayout noted_numbers{{{"N", 'N', 3}}, {" ***", " 42 ", "  42"}};
@@ -330,6 +335,30 @@ std::vector<InspectCase> InspectCases() {
            "columns": [{"cells": {"bad": 1, "first_bad": [{"record": 1, "bytes": "A\\x81n"}]}}]})",
        {"  language driver: 0x58 (code page 1252, Western European ANSI)", "!     bad cells: 1, record 1 \"A\\x81n\""},
        1},
+      {"text in 866, no code page declared: a note naming it",
+       InspectCase::kFile,
+       russian,
+       R"({"warnings": [], "notes": ["text-code-page"],
+           "text_code_page": {"high_bytes": 19, "suggested": 866, "not_suggested_because": null}})",
+       {"- text: reads as 866 (OEM Russian) 100 %: 19 high bytes, all Cyrillic letters in words; next 737 (OEM Greek) "
+        "55 %; zentrova-repair --code-page=auto declares 866"},
+       0},
+      {"text in 866, 1251 declared: a warning",
+       InspectCase::kFile,
+       With(russian, 29, '\xC9'),
+       R"({"warnings": ["code-page-mismatch"], "notes": [],
+           "text_code_page": {"high_bytes": 19, "suggested": 866, "not_suggested_because": null}})",
+       {"! text: declared 1251 (Windows Cyrillic) 0 %, reads as 866 (OEM Russian) 100 %: 19 high bytes, all Cyrillic "
+        "letters in words; next 737 (OEM Greek) 55 %; zentrova-repair --code-page=auto declares 866"},
+       1},
+      {"ASCII text, no code page declared: nothing said",
+       InspectCase::kFile,
+       With(sound, 29, '\0'),
+       R"({"warnings": [], "notes": [],
+           "text_code_page": {"high_bytes": 0, "suggested": null, "not_suggested_because": "no-high-bytes",
+                              "candidates": []}})",
+       {"  cells: checked"},
+       0},
       {"language driver 0x1B",
        InspectCase::kFile,
        With(sound, 29, '\x1B'),

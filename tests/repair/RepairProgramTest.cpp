@@ -78,6 +78,7 @@ TEST_F(RepairProgramTest, StatusBitsAddUpOverTheTables) {
       {"an end marker asked for a table that has one", {"--end-marker", sound()}, 0},
       {"a code page the table declares already", {"--code-page", "866", sound()}, 0},
       {"a code page it does not", {"--code-page", "1251", sound()}, 1},
+      {"the code page of the text, which ASCII does not tell", {"--code-page=auto", sound()}, 4},
       {"an explicit dry run", {"--dry-run", cut()}, 1},
       {"a dry run in place", {"--dry-run", "--in-place", cut()}, 1},
       {"usage: no table", {}, 16},

@@ -85,6 +85,14 @@ repair::PlanOptions CodePage(int code_page) {
   return options;
 }
 
+// Three names in 866 (Ivanov, Petrov, Sidorov) in a table that declares
+// the language driver given.
+Bytes RussianIn866(char driver) {
+  const Bytes names = Table(
+      {" \x88\xA2\xA0\xAD\xAE\xA2      1", " \x8F\xA5\xE2\xE0\xAE\xA2      2", " \x91\xA8\xA4\xAE\xE0\xAE\xA2     3"});
+  return WithByte(names, 29, driver);
+}
+
 repair::PlanOptions Odd(repair::OddFlags odd) {
   repair::PlanOptions options;
   options.Odd = odd;
@@ -201,6 +209,14 @@ std::vector<MendCase> MendCases() {
        "",
        true,
        0x1C},
+      {"the language driver of the code page the text reads in",
+       RussianIn866('\x03'),
+       CodePage(repair::kAutoCodePage),
+       {"language-driver"},
+       {" \x88\xA2\xA0\xAD\xAE\xA2      1", " \x8F\xA5\xE2\xE0\xAE\xA2      2", " \x91\xA8\xA4\xAE\xE0\xAE\xA2     3"},
+       "",
+       true,
+       0x65},
       {"odd flags taken as live",
        Table({kAnn, WithByte(kBob, 0, '?')}),
        Odd(repair::OddFlags::kLive),
@@ -240,6 +256,15 @@ std::vector<RefusalCase> RefusalCases() {
       {"more than 255 columns, the header length claiming fewer", WithFixed16(BuildTable({many, {}}), 8, 8001),
        "too-many-columns"},
       {"shorter than a header", sound.substr(0, 20), "short"},
+      {"no code page for the text: ASCII only", sound, "code-page", CodePage(repair::kAutoCodePage)},
+      {"no code page for the text: too few high bytes", Table({" J\xE9r\xF4me     42"}), "code-page",
+       CodePage(repair::kAutoCodePage)},
+      // KOI8-R: Ivanov, Petrov, Sidorov.
+      {"no language driver for the code page of the text",
+       WithByte(Table({" \xE9\xD7\xC1\xCE\xCF\xD7      1", " \xF0\xC5\xD4\xD2\xCF\xD7      2",
+                       " \xF3\xC9\xC4\xCF\xD2\xCF\xD7     3"}),
+                29, '\0'),
+       "code-page", CodePage(repair::kAutoCodePage)},
       {"Visual FoxPro without the block after its terminator", WithByte(sound, 0, '\x30'), "layout"},
       {"Visual FoxPro cut inside its block",
        WithFixed16(WithByte(sound, 0, '\x30'), 8, kHeader + 263).substr(0, kHeader + 100), "layout"},
