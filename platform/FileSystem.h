@@ -145,6 +145,10 @@ class FileSystem {
   // Removes the name path (a file's, not a folder's).
   virtual void Remove(const std::wstring& path) = 0;
 
+  // True where a file may be renamed over one this process holds open
+  // (Linux); on Windows the open file must be closed first.
+  virtual bool RenamesOverOpenFiles() const = 0;
+
   // False when the last part of path is longer than the file system of its
   // folder takes for a name (on Linux in bytes, on Windows in UTF-16 code
   // units); true also where the folder cannot be asked, so that making the

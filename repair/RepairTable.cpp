@@ -28,6 +28,12 @@ void Write(platform::FileSystem& fs, const std::filesystem::path& path, const Re
     return;
   }
   outcome.Written = true;
+  if (!outcome.Result.NewestBytes.empty()) {
+    outcome.Error =
+        "another program wrote to the table while the mended table took its place: its newest bytes are "
+        "in " +
+        platform::NameBytes(outcome.Result.NewestBytes) + ", not in the mended table";
+  }
   outcome.After = inspect::InspectTable(platform::SystemPath(outcome.Result.Result), false, options.Plan.Threads);
 }
 

@@ -220,6 +220,22 @@ bool NamesFit(platform::FileSystem& fs, std::initializer_list<const std::wstring
   return true;
 }
 
+// Names in result where the newest bytes of a table that changed as it
+// was replaced are: the backup where it is a link of the original, else a
+// copy of the original written beside the table from the open handle.
+void KeepNewestBytes(platform::FileSystem& fs, const std::wstring& table, Original& original, WriteResult& result) {
+  if (!result.BackupCopied) {
+    result.NewestBytes = result.Backup;
+    return;
+  }
+  CreatedFiles copy(fs);
+  std::wstring name;
+  const Written written = WriteBeside(fs, table, {Piece::Copy(0, original.file().Stamp().Size)}, original, copy, name);
+  if (written != Written::kDone) return;
+  copy.KeepAll();
+  result.NewestBytes = name;
+}
+
 }  // namespace
 
 bool GoodSuffix(const std::wstring& suffix) {
@@ -384,8 +400,10 @@ WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, co
       (!result.BackupCopied && !(fs.StampOf(result.Backup) == original.stamp()))) {
     return Refuse(result, WriteRefusal::kTableChanged);
   }
-  // Closed first: on Windows a file open elsewhere may not be renamed over.
-  original.Close();
+  // On Linux the original stays open through the rename, so that a change
+  // made to it at the last moment is still seen after it.
+  const bool stays_open = fs.RenamesOverOpenFiles();
+  if (!stays_open) original.Close();
 
   fs.Replace(temporary, table);
   created.Forget(temporary);
@@ -404,6 +422,18 @@ WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, co
     throw;
   }
   created.KeepAll();
+  // A program that wrote to the table between the last check and the
+  // rename wrote to the original, which now only the backup, or on Linux
+  // the open handle, reaches.
+  // A check that cannot be made takes nothing back: the mended table is
+  // in place.
+  try {
+    if (stays_open ? !original.Unchanged() : !result.BackupCopied && !(fs.StampOf(result.Backup) == original.stamp())) {
+      KeepNewestBytes(fs, table, original, result);
+    }
+  } catch (const std::exception&) {
+    result.NewestBytes.clear();
+  }
   return result;
 }
 

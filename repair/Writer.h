@@ -57,6 +57,10 @@ struct WriteResult {
   std::wstring CutFile;       // the side file's name; "" when the mends cut nothing off
   bool BackupCopied = false;  // the backup is a copy: the file system makes no hard link of the original
   std::wstring InTheWay;      // refused for a name: that name (the backup's, the side file's); else ""
+  // In place: another program wrote to the table between the last check
+  // and the rename, so that the mended table has not its newest bytes;
+  // the name that has them (the backup, or a copy beside it). Else "".
+  std::wstring NewestBytes;
 };
 
 // Writes the mended table of the original table as a new file output, and
@@ -79,7 +83,10 @@ WriteResult WriteToOutput(platform::FileSystem& fs, const MendedTable& mended, c
 // table and flushes the folder. The new file takes the original's owner,
 // group and permissions where the system allows. When the flush of the
 // folder fails after the rename, the backup is renamed back over table.
-// Throws as WriteToOutput does, having left table as it was; on Windows
+// A change another program made to the table between the last check and
+// the rename is seen after it where the old file can still be reached (on
+// Linux always, on Windows through a linked backup), and named in
+// NewestBytes. Throws as WriteToOutput does, having left table as it was; on Windows
 // also, before writing anything, for a table another program holds open
 // without sharing it for deleting, which could not be renamed over.
 WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, const std::wstring& table,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -140,6 +141,14 @@ TEST_F(RepairWriterTest, FailureAtEveryStepLeavesTheOriginalAndNoStrayFile) {
     const std::set<std::string> before = Names(dir_.path());
     FaultyFileSystem recorder;
     recorder.Record();
+    // The calls made once the folder is flushed only check the original
+    // for a change made at the last moment.
+    std::array<int, testing_support::kFsCallKinds> at_flush{};
+    recorder.Before(FsCall::kSyncFolder, 1, [&] {
+      for (int kind = 0; kind < testing_support::kFsCallKinds; ++kind) {
+        at_flush[kind] = recorder.Count(static_cast<FsCall>(kind));
+      }
+    });
     ASSERT_EQ(WriteRefusal::kNone, Write(recorder, way).Refused) << WayName(way);
     // The steps the writing is made of were all taken.
     for (const FsCall step : {FsCall::kCreateNew, FsCall::kWrite, FsCall::kSync, FsCall::kClose, FsCall::kSyncFolder}) {
@@ -154,6 +163,12 @@ TEST_F(RepairWriterTest, FailureAtEveryStepLeavesTheOriginalAndNoStrayFile) {
       FaultyFileSystem faulty;
       faulty.Inject({fault});
       const std::string name = std::string(WayName(way)) + ", " + fault.Name();
+      if (fault.n > at_flush[static_cast<size_t>(fault.call)]) {
+        // A check that cannot be made takes nothing back.
+        EXPECT_NO_THROW(Write(faulty, way)) << name;
+        EXPECT_TRUE(mended == ReadFile(table())) << name;
+        continue;
+      }
       EXPECT_THROW(Write(faulty, way), std::system_error) << name;
       EXPECT_TRUE(faulty.Failed()) << name;
       EXPECT_TRUE(original_ == ReadFile(table())) << name;
@@ -445,6 +460,38 @@ TEST_F(RepairWriterTest, ATableChangedWhileReadIsRefused) {
       }
     }
   }
+}
+
+// Another program appends to the table after the last check, just before
+// the rename: the mended table takes its place all the same, and the
+// result names where the newest bytes are, which the other program wrote
+// to the original.
+TEST_F(RepairWriterTest, AChangeJustBeforeTheRenameIsSeenAfterIt) {
+  for (const Way way : {Way::kInPlace, Way::kInPlaceCopied}) {
+    Place(way);
+    FaultyFileSystem faulty;
+    bool made = false;
+    faulty.Before(FsCall::kReplace, 1, [&] { made = WriteAsAnotherProgram(table(), original_ + "x"); });
+    const WriteResult result = Write(faulty, way);
+    ASSERT_TRUE(made) << WayName(way);
+    ASSERT_EQ(WriteRefusal::kNone, result.Refused) << WayName(way);
+    EXPECT_TRUE(MendedBytes(original_, 123) == ReadFile(table())) << WayName(way);
+    // Windows renames over no open file, so that only a linked backup
+    // still reaches the original.
+    if (way == Way::kInPlaceCopied && !platform::NativeFileSystem().RenamesOverOpenFiles()) {
+      EXPECT_EQ(L"", result.NewestBytes) << WayName(way);
+      continue;
+    }
+    ASSERT_NE(L"", result.NewestBytes) << WayName(way);
+    EXPECT_TRUE(original_ + "x" == ReadFile(fs::path(result.NewestBytes))) << WayName(way);
+    if (way == Way::kInPlace) {
+      EXPECT_EQ(result.Backup, result.NewestBytes) << WayName(way);
+    }
+  }
+  // Without a change, nothing is said.
+  Place(Way::kInPlace);
+  FaultyFileSystem faulty;
+  EXPECT_EQ(L"", Write(faulty, Way::kInPlace).NewestBytes);
 }
 
 }  // namespace

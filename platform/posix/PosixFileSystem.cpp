@@ -238,6 +238,8 @@ class PosixFileSystem final : public FileSystem {
     if (::unlink(native.c_str()) != 0) throw PosixError(errno, "cannot remove", native);
   }
 
+  bool RenamesOverOpenFiles() const override { return true; }
+
   bool NameFits(const std::wstring& path) override {
     const std::string native = Native(path, "cannot query");
     const size_t slash = native.rfind('/');

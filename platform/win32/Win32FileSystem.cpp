@@ -180,6 +180,8 @@ class Win32FileSystem final : public FileSystem {
     if (::DeleteFileW(path.c_str()) == 0) ThrowError("cannot remove", path);
   }
 
+  bool RenamesOverOpenFiles() const override { return false; }
+
   bool NameFits(const std::wstring& path) override {
     CheckName(path, "cannot query");
     const size_t separator = path.find_last_of(L"\\/");

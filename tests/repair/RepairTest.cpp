@@ -16,6 +16,7 @@
 #include "platform/Env.h"
 #include "platform/FileSystem.h"
 #include "repair/RepairTable.h"
+#include "testing/FaultyFileSystem.h"
 #include "testing/RunProgram.h"
 #include "testing/TestSupport.h"
 #include "testing/WriterFixtures.h"
@@ -678,6 +679,24 @@ TEST(RepairTest, AWritingRefusalIsAnOperationalError) {
   EXPECT_EQ(std::string(repair::RefusalText(repair::WriteRefusal::kBackupTaken)) + ": " + (dir / "t.dbf.bak").string(),
             outcome.Error);
   EXPECT_EQ(Cut(kHeader + kRecord), ReadFile(dir / "t.dbf"));
+}
+
+// The mended table took the table's place, but another program had just
+// written to the table: not "mended", an error that says where its bytes
+// are.
+TEST(RepairTest, AWriterJustBeforeTheRenameIsAnOperationalError) {
+  TempDir dir;
+  const Bytes cut = Cut(kHeader + kRecord + 5);
+  WriteFile(dir / "t.dbf", cut);
+  testing_support::FaultyFileSystem faulty;
+  faulty.Before(testing_support::FsCall::kReplace, 1, [&] { WriteFile(dir / "t.dbf", cut + "x"); });
+  RepairOptions options;
+  options.Mode = WriteMode::kInPlace;
+  const Outcome outcome = repair::RepairTable(faulty, dir / "t.dbf", options);
+  EXPECT_EQ(repair::kOperational, outcome.Status & (repair::kOperational | repair::kMended)) << outcome.Error;
+  EXPECT_NE(std::string::npos, outcome.Error.find("its newest bytes are in " + (dir / "t.dbf.bak").string()))
+      << outcome.Error;
+  EXPECT_EQ(cut + "x", ReadFile(dir / "t.dbf.bak"));
 }
 
 }  // namespace
