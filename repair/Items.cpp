@@ -20,6 +20,12 @@ constexpr ItemEntry kItems[] = {
     {Item::kStrayBytes, ItemKind::kMend, "stray-bytes",
      "{} {1:byte after the last whole record goes|bytes after the last whole record go} to the side file, one end "
      "marker in {1:its|their} place"},
+    {Item::kBytesFromMarkerFlag, ItemKind::kMend, "stray-bytes",
+     "record {} is flagged with the end marker, which ends the records: {} {2:byte|bytes} from it {2:goes|go} to the "
+     "side file, one end marker in {2:its|their} place"},
+    {Item::kBytesPastCount, ItemKind::kMend, "stray-bytes",
+     "{} {1:byte|bytes} after the {} {2:record|records} the header counts {1:goes|go} to the side file, one end "
+     "marker in {1:its|their} place"},
     {Item::kEndMarkerMissing, ItemKind::kMend, "end-marker-missing", "an end marker after the records"},
     {Item::kHeaderLength, ItemKind::kMend, "header-length", "the records start at {}"},
     {Item::kRecordLength, ItemKind::kMend, "record-length", "the columns take {} {1:byte|bytes} with the flag"},
@@ -43,6 +49,13 @@ constexpr ItemEntry kItems[] = {
      "the records fit the header's lengths, which the descriptors do not give: {}"},
     {Item::kRecordsTooLong, ItemKind::kRefusal, "record-length", "records longer than the header can say"},
     {Item::kTooManyRecords, ItemKind::kRefusal, "record-count", "more whole records than the header can count"},
+    {Item::kCountBelowRecords, ItemKind::kRefusal, "record-count",
+     "the header counts {} {1:record|records}, the file holds {} whole {2:one|ones}: records appended after the count "
+     "was written, or a compaction's leftovers past its new count ({} of the first {} {4:record|records} past the "
+     "count {3:repeats|repeat} one before it byte for byte; no end marker where the count ends, {} after the last "
+     "record); --count-from=header keeps {} and cuts the rest to the side file, --count-from=file takes all {}"},
+    {Item::kRecordsPastMarkerFlag, ItemKind::kRefusal, "record-count",
+     "record {} is flagged with the end marker, which ends the records, and the header counts {} {2:record|records}"},
     {Item::kOddFlagsUnsaid, ItemKind::kRefusal, "odd-flags",
      "{} {1:record|records} flagged neither ' ' nor '*', the first at {}: --odd-flags=live or --odd-flags=deleted "
      "says what {1:it is|they are}"},

@@ -22,6 +22,8 @@ enum class Item {
   // Mends.
   kRecordCount,
   kStrayBytes,
+  kBytesFromMarkerFlag,
+  kBytesPastCount,
   kEndMarkerMissing,
   kHeaderLength,
   kRecordLength,
@@ -38,6 +40,8 @@ enum class Item {
   kHeaderReadingOnly,
   kRecordsTooLong,
   kTooManyRecords,
+  kCountBelowRecords,
+  kRecordsPastMarkerFlag,
   kOddFlagsUnsaid,
   kBadCells,
   kMemoMissing,

@@ -21,16 +21,27 @@ struct Range {
 };
 
 // One stretch of the new file: Bytes as they are, or, when FromOriginal,
-// the original's bytes in Copied.
+// the original's bytes in Copied. Where FlagsAs is not 0, Copied holds
+// whole records of RecordLength bytes, and each of their flags that is
+// neither ' ' nor '*' becomes FlagsAs in the new file.
 struct Piece {
   bool FromOriginal = false;
   std::string Bytes;
   Range Copied;
+  char FlagsAs = 0;
+  uint64_t RecordLength = 0;
 
   static Piece Literal(std::string bytes) { return Piece{false, std::move(bytes), {}}; }
   static Piece Copy(uint64_t offset, uint64_t length) { return Piece{true, {}, {offset, length}}; }
+  static Piece Records(uint64_t offset, uint64_t length, uint64_t record_length, char flag) {
+    return Piece{true, {}, {offset, length}, flag, record_length};
+  }
 
   uint64_t Length() const { return FromOriginal ? Copied.Length : Bytes.size(); }
+
+  // Turns count bytes of the original, read from done bytes into Copied, into
+  // the new file's bytes: the flags among them as FlagsAs says.
+  void MendFlags(uint64_t done, char* bytes, size_t count) const;
 };
 
 // The least number of the original's first bytes that the writer compares

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "diagnosis/Cells.h"
@@ -86,7 +88,9 @@ class Planner {
     }
     ReadHeader();
     if (TooManyColumns() || !FindLayout() || !WithinTheHeadersFields()) return std::move(plan_);
-    FindOddFlags();
+    ReadFlags();
+    CountRecords();
+    CheckOddFlags();
     CheckMemo();
     CheckCells();
     if (!plan_.Refusals.empty()) return std::move(plan_);
@@ -156,20 +160,90 @@ class Planner {
     return true;
   }
 
-  // The offsets of the flags that are neither ' ' nor '*'.
-  void FindOddFlags() {
-    if (report_.OddFlags == 0) return;
-    ForEachRecords(file_, layout_.RecordStart, layout_.RecordLength, held_,
-                   [&](const uint8_t* records, uint64_t count, uint64_t first) {
-                     for (uint64_t r = 0; r < count; ++r) {
+  // What the flags of the first count records under the layout say: those
+  // neither ' ' nor '*' before the first record flagged with the end
+  // marker, which ends the records.
+  struct FlagTally {
+    uint64_t Odd = 0;
+    uint64_t FirstOdd = 0;  // the offset of the first such flag
+    uint64_t Marker = 0;    // the number (from 0) of the first record flagged 0x1A; count when none is
+  };
+
+  FlagTally TallyFlags(uint64_t count) {
+    FlagTally tally;
+    tally.Marker = count;
+    ForEachRecords(file_, layout_.RecordStart, layout_.RecordLength, count,
+                   [&](const uint8_t* records, uint64_t n, uint64_t first) {
+                     for (uint64_t r = 0; r < n && first + r < tally.Marker; ++r) {
                        const uint8_t flag = records[static_cast<size_t>(r * layout_.RecordLength)];
-                       if (flag != dbf::kLiveFlag && flag != dbf::kDeletedFlag) {
-                         odd_.push_back(layout_.RecordStart + (first + r) * layout_.RecordLength);
+                       if (flag == dbf::kEndMarker) {
+                         tally.Marker = first + r;
+                       } else if (flag != dbf::kLiveFlag && flag != dbf::kDeletedFlag && tally.Odd++ == 0) {
+                         tally.FirstOdd = layout_.RecordStart + (first + r) * layout_.RecordLength;
                        }
                      }
                    });
-    if (!odd_.empty() && options_.Odd == OddFlags::kRefuse) {
-      plan_.AddProblem(Item::kOddFlagsUnsaid, {N(odd_.size()), N(odd_[0])});
+    return tally;
+  }
+
+  // A reading other than the header's has only sound flags: the layout
+  // fits only so.
+  void ReadFlags() {
+    flags_.Marker = held_;
+    if (report_.OddFlags > 0) flags_ = TallyFlags(held_);
+    records_ = flags_.Marker;
+  }
+
+  // The records the mended table keeps: those before the first record
+  // flagged with the end marker, or where the header counts fewer and an
+  // option says so, the header's. Refuses where the count claims records
+  // past such a flag, and where it counts fewer and no option says which
+  // reading to take.
+  void CountRecords() {
+    const int32_t count = report_.RecordCount;
+    if (flags_.Marker < held_ && std::cmp_greater(count, flags_.Marker)) {
+      plan_.AddProblem(Item::kRecordsPastMarkerFlag, {N(flags_.Marker + 1), N(count)});
+      return;
+    }
+    if (count < 0 || std::cmp_greater_equal(count, records_)) return;
+    if (options_.Count == CountFrom::kHeader) {
+      records_ = static_cast<uint64_t>(count);
+      if (flags_.Odd > 0) flags_ = TallyFlags(records_);
+    } else if (options_.Count == CountFrom::kRefuse) {
+      RefuseCountBelowRecords(static_cast<uint64_t>(count));
+    }
+  }
+
+  // The evidence for each reading of a count below the records: records
+  // past it that repeat earlier ones byte for byte, as a compaction leaves
+  // them (of the first kSampled past it), and the end marker.
+  void RefuseCountBelowRecords(uint64_t count) {
+    constexpr uint64_t kSampled = 64;
+    const uint64_t rl = layout_.RecordLength;
+    const auto width = static_cast<size_t>(rl);  // within the header's two bytes
+    const uint64_t sampled = std::min(records_ - count, kSampled);
+    const std::string past = ReadBytes(file_, layout_.RecordStart + count * rl, sampled * rl);
+    std::unordered_map<std::string_view, uint64_t> wanted;
+    for (size_t at = 0; at < past.size(); at += width) ++wanted[std::string_view(past).substr(at, width)];
+    uint64_t repeats = 0;
+    ForEachRecords(file_, layout_.RecordStart, rl, count, [&](const uint8_t* records, uint64_t n, uint64_t) {
+      const std::string_view bytes(reinterpret_cast<const char*>(records), static_cast<size_t>(n * rl));
+      for (size_t at = 0; at < bytes.size() && !wanted.empty(); at += width) {
+        const auto found = wanted.find(bytes.substr(at, width));
+        if (found == wanted.end()) continue;
+        repeats += found->second;
+        wanted.erase(found);
+      }
+    });
+    const uint64_t end = layout_.RecordStart + held_ * rl;
+    const bool marker = ReadBytes(file_, end, 1) == std::string(1, static_cast<char>(dbf::kEndMarker));
+    plan_.AddProblem(Item::kCountBelowRecords,
+                     {N(count), N(records_), N(repeats), N(sampled), marker ? "one" : "none", N(count), N(records_)});
+  }
+
+  void CheckOddFlags() {
+    if (flags_.Odd > 0 && options_.Odd == OddFlags::kRefuse) {
+      plan_.AddProblem(Item::kOddFlagsUnsaid, {N(flags_.Odd), N(flags_.FirstOdd)});
     }
   }
 
@@ -188,11 +262,11 @@ class Planner {
     }
   }
 
-  bool OddLive() const { return !odd_.empty() && options_.Odd == OddFlags::kLive; }
+  bool OddLive() const { return flags_.Odd > 0 && options_.Odd == OddFlags::kLive; }
 
   // Refuses the table when a held record has a bad cell.
   void CheckCells() {
-    tallies_ = TallyCells(file_, header_, report_, layout_, held_, {driver_, OddLive(), options_.Threads});
+    tallies_ = TallyCells(file_, header_, report_, layout_, records_, {driver_, OddLive(), options_.Threads});
     int64_t count = 0;
     int64_t first_record = std::numeric_limits<int64_t>::max();
     size_t first_column = 0;
@@ -245,8 +319,8 @@ class Planner {
             ? layout_.RecordStart - (descriptors_end + 1)
             : 0;
     const uint64_t new_start = descriptors_end + 1 + block;
-    Change(dbf::kRecordCountOffset, Fixed32(static_cast<int32_t>(held_)), Item::kRecordCount,
-           {N(int64_t{report_.RecordCount}), N(held_)});
+    Change(dbf::kRecordCountOffset, Fixed32(static_cast<int32_t>(records_)), Item::kRecordCount,
+           {N(report_.RecordCount), N(records_)});
     Change(dbf::kHeaderLengthOffset, Fixed16(static_cast<int16_t>(new_start)), Item::kHeaderLength, {N(new_start)});
     Change(dbf::kRecordLengthOffset, Fixed16(static_cast<int16_t>(layout_.RecordLength)), Item::kRecordLength,
            {N(layout_.RecordLength)});
@@ -273,28 +347,24 @@ class Planner {
     if (block > 0) plan_.Table.Pieces.push_back(Piece::Copy(descriptors_end + 1, block));
   }
 
-  // The pieces of the records: copies of the original, each odd flag given
+  // The piece of the records: a copy of the original, each odd flag given
   // the flag --odd-flags says in its place.
   void AddRecords() {
+    const uint64_t length = records_ * layout_.RecordLength;
+    if (flags_.Odd == 0) {
+      if (length > 0) plan_.Table.Pieces.push_back(Piece::Copy(layout_.RecordStart, length));
+      return;
+    }
     const char flag = static_cast<char>(options_.Odd == OddFlags::kDeleted ? dbf::kDeletedFlag : dbf::kLiveFlag);
-    if (!odd_.empty()) {
-      plan_.AddMend(Item::kOddFlags, odd_[0], ReadBytes(file_, odd_[0], 1), std::string(1, flag),
-                    {N(odd_.size()), flag == static_cast<char>(dbf::kLiveFlag) ? "live" : "deleted"});
-    }
-    uint64_t from = layout_.RecordStart;
-    const uint64_t end = layout_.RecordStart + held_ * layout_.RecordLength;
-    for (const uint64_t at : odd_) {
-      if (at > from) plan_.Table.Pieces.push_back(Piece::Copy(from, at - from));
-      plan_.Table.Pieces.push_back(Piece::Literal(std::string(1, flag)));
-      from = at + 1;
-    }
-    if (end > from) plan_.Table.Pieces.push_back(Piece::Copy(from, end - from));
+    plan_.AddMend(Item::kOddFlags, flags_.FirstOdd, ReadBytes(file_, flags_.FirstOdd, 1), std::string(1, flag),
+                  {N(flags_.Odd), flag == static_cast<char>(dbf::kLiveFlag) ? "live" : "deleted"});
+    plan_.Table.Pieces.push_back(Piece::Records(layout_.RecordStart, length, layout_.RecordLength, flag));
   }
 
   // What follows the whole records: nothing, an end marker, or bytes that
   // go to the side file with one end marker in their place.
   void MendTail() {
-    const uint64_t rest_at = layout_.RecordStart + held_ * layout_.RecordLength;
+    const uint64_t rest_at = layout_.RecordStart + records_ * layout_.RecordLength;
     const uint64_t rest = length_ - rest_at;
     // Records of the flag alone would take an end marker for one more
     // record: they get none.
@@ -305,8 +375,14 @@ class Planner {
     } else if (rest == 1 && !marker.empty() && ReadBytes(file_, rest_at, 1) == marker) {
       plan_.Table.Pieces.push_back(Piece::Copy(rest_at, 1));
     } else if (rest > 0) {
-      plan_.AddMend(Item::kStrayBytes, rest_at, ReadBytes(file_, rest_at, std::min<uint64_t>(rest, 16)), marker,
-                    {N(rest)});
+      std::string old = ReadBytes(file_, rest_at, std::min<uint64_t>(rest, 16));
+      if (records_ == held_) {
+        plan_.AddMend(Item::kStrayBytes, rest_at, std::move(old), marker, {N(rest)});
+      } else if (records_ == flags_.Marker) {
+        plan_.AddMend(Item::kBytesFromMarkerFlag, rest_at, std::move(old), marker, {N(records_ + 1), N(rest)});
+      } else {
+        plan_.AddMend(Item::kBytesPastCount, rest_at, std::move(old), marker, {N(rest), N(records_)});
+      }
       plan_.Table.Cuts.push_back({rest_at, rest});
       if (!marker.empty()) plan_.Table.Pieces.push_back(Piece::Literal(marker));
     }
@@ -319,10 +395,11 @@ class Planner {
   uint64_t length_ = 0;
   std::string header_;  // the original's first bytes, then the new header
   Layout layout_;
-  uint64_t held_ = 0;  // whole records under the layout
-  std::vector<uint64_t> odd_;
-  int code_page_ = 0;   // to declare; 0: leave the driver as it is
-  uint8_t driver_ = 0;  // of the mended table
+  uint64_t held_ = 0;     // whole records under the layout
+  FlagTally flags_;       // of the held records
+  uint64_t records_ = 0;  // the records the mended table keeps
+  int code_page_ = 0;     // to declare; 0: leave the driver as it is
+  uint8_t driver_ = 0;    // of the mended table
   std::vector<inspect::CellTally> tallies_;
 };
 

@@ -25,10 +25,20 @@ enum class OddFlags { kRefuse, kLive, kDeleted };
 // declares, is refused.
 constexpr int kAutoCodePage = -1;
 
+// Which count to take where the header counts fewer records than the file
+// holds whole: the bytes cannot tell records appended after the count was
+// written from the leftovers of a compaction that never shortened the file.
+enum class CountFrom {
+  kRefuse,  // refuse, naming both readings and the evidence for each
+  kHeader,  // keep the header's records; the rest goes to the side file
+  kFile,    // take every whole record
+};
+
 struct PlanOptions {
   bool EndMarker = false;  // give a table without an end marker one
   int CodePage = 0;        // set the language driver to this code page's; 0: leave it; kAutoCodePage
   OddFlags Odd = OddFlags::kRefuse;
+  CountFrom Count = CountFrom::kRefuse;
   unsigned Threads = 1;  // the most threads that read a big table's records at once
 };
 

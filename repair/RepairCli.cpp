@@ -44,6 +44,7 @@ int RunRepair(const std::vector<std::string>& args) {
   std::string output;
   std::string backup = ".bak";
   std::string odd;
+  std::string count_from;
   std::vector<std::string> tables;
   app.add_flag("--dry-run", dry_run, "print the mends and write nothing");
   app.add_flag("--json", json, "one JSON object per table per line");
@@ -78,6 +79,10 @@ int RunRepair(const std::vector<std::string>& args) {
   app.add_option("--odd-flags", odd, "records flagged neither ' ' nor '*' become live or deleted")
       ->check(CLI::IsMember({"live", "deleted"}))
       ->option_text("=live|deleted");
+  app.add_option("--count-from", count_from,
+                 "where the header counts fewer records than the file holds: keep the header's, or take the file's")
+      ->check(CLI::IsMember({"header", "file"}))
+      ->option_text("=header|file");
   app.add_option("TABLE", tables, "a table to repair")->required();
 
   std::vector<const char*> argv;
@@ -102,6 +107,9 @@ int RunRepair(const std::vector<std::string>& args) {
     CLI::detail::lexical_cast(code_page, options.Plan.CodePage);  // checked above
   }
   options.Plan.Odd = odd == "live" ? OddFlags::kLive : odd == "deleted" ? OddFlags::kDeleted : OddFlags::kRefuse;
+  options.Plan.Count = count_from == "header" ? CountFrom::kHeader
+                       : count_from == "file" ? CountFrom::kFile
+                                              : CountFrom::kRefuse;
   options.BackupSuffix = platform::FileName(PathOf(backup));
   options.Output = platform::FileName(PathOf(output));
   options.Mode = dry_run           ? WriteMode::kDryRun

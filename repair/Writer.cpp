@@ -107,6 +107,7 @@ bool WritePieces(platform::NewFile& out, const std::vector<Piece>& pieces, platf
     for (uint64_t done = 0; done < piece.Copied.Length;) {
       const auto count = static_cast<size_t>(std::min<uint64_t>(buffer.size(), piece.Copied.Length - done));
       if (in.ReadAt(piece.Copied.Offset + done, buffer.data(), count) != count) return false;
+      piece.MendFlags(done, buffer.data(), count);
       out.WriteAt(at, buffer.data(), count);
       at += count;
       done += count;

@@ -31,6 +31,8 @@ test_packages=(
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool imagemagick
   python3 hyperfine
+  # The repair's memory benchmark: GNU time's peak resident set.
+  time
   # Independent DBF tools the interop tests run as black boxes.
   shapelib gdal-bin python3-dbfread
   # The Windows build and its tests under wine with a Russian locale.

@@ -86,6 +86,8 @@ TEST_F(RepairProgramTest, StatusBitsAddUpOverTheTables) {
       {"usage: in place and to an output", {"--in-place", "--output", (dir_ / "new.dbf").string(), cut()}, 16},
       {"usage: an output for two tables", {"--output", (dir_ / "new.dbf").string(), cut(), odd()}, 16},
       {"usage: odd flags of no kind", {"--odd-flags=maybe", odd()}, 16},
+      {"a count from the file, where the header's is not below it", {"--count-from=file", cut()}, 1},
+      {"usage: a count from neither", {"--count-from=both", cut()}, 16},
       {"usage: a code page without a language driver", {"--code-page", "65001", cut()}, 16},
       {"usage: a code page that is no number", {"--code-page", "cyrillic", cut()}, 16},
       {"usage: --force without an output", {"--force", cut()}, 16},

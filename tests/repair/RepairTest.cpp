@@ -100,6 +100,15 @@ repair::PlanOptions Odd(repair::OddFlags odd) {
   return options;
 }
 
+repair::PlanOptions CountFrom(repair::CountFrom count) {
+  repair::PlanOptions options;
+  options.Count = count;
+  return options;
+}
+
+// The record with the end marker for its flag.
+Bytes MarkerFlagged(const Bytes& record) { return WithByte(record, 0, '\x1A'); }
+
 struct MendCase {
   const char* name;
   Bytes table;
@@ -135,11 +144,35 @@ std::vector<MendCase> MendCases() {
        EndMarker(),
        {"record-count", "end-marker-missing"},
        {kAnn, kBob}},
-      {"the count too small after appends",
+      {"the count too small, the file's records taken",
        Table({kAnn, kBob, kCid}, true, 1),
-       {},
+       CountFrom(repair::CountFrom::kFile),
        {"record-count"},
        {kAnn, kBob, kCid}},
+      {"the count too small, the header's records kept",
+       Table({kAnn, kBob, kCid}, true, 1),
+       CountFrom(repair::CountFrom::kHeader),
+       {"stray-bytes"},
+       {kAnn},
+       kBob + kCid + "\x1A"},
+      {"a compaction that wrote its count and end marker, not its length",
+       Table({kAnn, kCid, MarkerFlagged(kBob), kCid}, false, 2),
+       {},
+       {"stray-bytes"},
+       {kAnn, kCid},
+       MarkerFlagged(kBob) + kCid},
+      {"a zap that did not shorten the file",
+       Table({MarkerFlagged(kAnn), kBob}, true, 0),
+       {},
+       {"stray-bytes"},
+       {},
+       MarkerFlagged(kAnn) + kBob + "\x1A"},
+      {"an end marker as a flag is no odd flag taken as live",
+       Table({WithByte(kAnn, 0, '?'), MarkerFlagged(kBob), kCid}, false, 1),
+       Odd(repair::OddFlags::kLive),
+       {"odd-flags", "stray-bytes"},
+       {kAnn},
+       MarkerFlagged(kBob) + kCid},
       {"the end marker misplaced: the count one too many",
        Table({kAnn, kBob}, true, 3),
        {},
@@ -253,6 +286,12 @@ std::vector<RefusalCase> RefusalCases() {
       {"a bad cell in an odd record taken as live", Table({kAnn, "?Bob       4x2"}), "cells",
        Odd(repair::OddFlags::kLive)},
       {"the memo file missing", memo, "memo-missing"},
+      {"a count below the records: appends, or a compaction's leftovers", Table({kAnn, kBob, kCid}, true, 1),
+       "record-count"},
+      {"records past an end marker flag that the count claims", Table({kAnn, MarkerFlagged(kBob), kCid}, false, 3),
+       "record-count"},
+      {"records past an end marker flag that the count claims, odd flags taken as live",
+       Table({kAnn, MarkerFlagged(kBob), kCid}, false, 3), "record-count", Odd(repair::OddFlags::kLive)},
       {"more than 255 columns", BuildTable({many, {}}), "too-many-columns"},
       {"more than 255 columns, the header length claiming fewer", WithFixed16(BuildTable({many, {}}), 8, 8001),
        "too-many-columns"},
@@ -485,6 +524,23 @@ TEST(RepairTest, ABigTableIsReadOnSeveralThreads) {
   }
 }
 
+TEST(RepairTest, OddFlagsAreMendedAcrossTheWritersChunks) {
+  // 2 MB of records of 100 bytes: the writer's chunks of 1 MiB end inside
+  // records, and the plan holds one piece for all the records.
+  std::vector<Bytes> records(20000, " " + std::string(99, 'a'));
+  for (size_t r = 0; r < records.size(); r += 3) records[r][0] = static_cast<char>('?' + r % 5);
+  const std::vector<ColumnLayout> columns = {{"TEXT", 'C', 99}};
+  TempDir dir;
+  WriteFile(dir / "t.dbf", BuildTable({columns, records}));
+  const Outcome outcome = Repair(dir / "t.dbf", Odd(repair::OddFlags::kDeleted), WriteMode::kOutput, dir / "m.dbf");
+  EXPECT_EQ(repair::kMended, outcome.Status) << outcome.Error;
+  EXPECT_EQ(3u, outcome.Mends.Table.Pieces.size()) << "the header, the records, the end marker";
+  for (Bytes& record : records) {
+    if (record[0] != ' ') record[0] = '*';
+  }
+  EXPECT_TRUE(BuildTable({columns, records}) == ReadFile(dir / "m.dbf"));
+}
+
 TEST(RepairTest, AFileThatCannotBeOpenedForWritingIsPlannedAsAnyOther) {
   // The inspection finds that before the columns: 300 of them are refused
   // all the same, and the cells of a table of 255 are checked under
@@ -647,6 +703,36 @@ TEST(RepairTest, AmbiguousLayoutsAreRefusedOrReadAsTheHeaderAndTheDescriptorsSay
       EXPECT_EQ(held[0].substr(0, tail), fs::exists(dir / "m.dbf.cut") ? ReadFile(dir / "m.dbf.cut") : "") << name;
     }
   }
+}
+
+TEST(RepairTest, ACountBelowTheRecordsNamesBothReadingsAndTheirEvidence) {
+  // Eve twice, Dan back: a compaction that wrote the count 3 and not the
+  // length, or two records appended. Only an option says which.
+  const Bytes eve = " Eve        30";
+  const Bytes dan = "*Dan        51";
+  const Bytes table = Table({kAnn, kCid, eve, dan, eve}, true, 3);
+  TempDir dir;
+  WriteFile(dir / "t.dbf", table);
+  const Outcome refused = Repair(dir / "t.dbf", {}, WriteMode::kInPlace);
+  EXPECT_EQ(repair::kLeft, refused.Status);
+  ASSERT_EQ(1u, refused.Mends.Refusals.size());
+  EXPECT_EQ(
+      "the header counts 3 records, the file holds 5 whole ones: records appended after the count was written, or a "
+      "compaction's leftovers past its new count (1 of the first 2 records past the count repeats one before it byte "
+      "for byte; no end marker where the count ends, one after the last record); --count-from=header keeps 3 and "
+      "cuts the rest to the side file, --count-from=file takes all 5",
+      refused.Mends.Refusals[0].Reason);
+  EXPECT_EQ(table, ReadFile(dir / "t.dbf"));
+
+  const Outcome header =
+      Repair(dir / "t.dbf", CountFrom(repair::CountFrom::kHeader), WriteMode::kOutput, dir / "h.dbf");
+  EXPECT_EQ(repair::kMended, header.Status) << header.Error;
+  EXPECT_EQ(Table({kAnn, kCid, eve}), ReadFile(dir / "h.dbf"));
+  EXPECT_EQ(dan + eve + "\x1A", ReadFile(dir / "h.dbf.cut"));
+  const Outcome file = Repair(dir / "t.dbf", CountFrom(repair::CountFrom::kFile), WriteMode::kOutput, dir / "f.dbf");
+  EXPECT_EQ(repair::kMended, file.Status) << file.Error;
+  EXPECT_EQ(Table({kAnn, kCid, eve, dan, eve}), ReadFile(dir / "f.dbf"));
+  EXPECT_FALSE(fs::exists(dir / "f.dbf.cut"));
 }
 
 TEST(RepairTest, TheLayoutRefusalNamesTheReadingsThatFit) {
