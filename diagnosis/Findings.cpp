@@ -65,7 +65,8 @@ std::vector<std::string_view> TableWarnings(const TableReport& report) {
   if (report.NoTerminator()) names.push_back("no-terminator");
   if (report.RecordLengthMismatch()) names.push_back("record-length");
   if (report.Marker == EndMarker::kMisplaced) names.push_back("end-marker-misplaced");
-  if (report.OddFlags > 0) names.push_back("odd-flags");
+  if (report.FlagsCounted() && report.OddFlags > 0) names.push_back("odd-flags");
+  if (report.Cells == CellsSkipped::kOutOfMemory) names.push_back("out-of-memory");
   if (report.MemoWanted && report.Memo.State == MemoState::kMissing) names.push_back("memo-missing");
   if (report.MemoWanted && report.Memo.State == MemoState::kUnreadable) names.push_back("memo-unreadable");
   if (AnyColumn(report, [](const ColumnReport& c) { return c.Warnings.Any(); })) names.push_back("column");

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cwctype>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -151,7 +152,8 @@ CellChecker MakeChecker(const TableReport& report) {
 }
 
 CellsSkipped WhyNoCells(const TableReport& report) {
-  if (!report.RecordsKnown() || report.RecordsHeld == 0) return CellsSkipped::kNoRecords;
+  if (!report.RecordsKnown()) return CellsSkipped::kRecordsUnknown;
+  if (report.RecordsHeld == 0) return CellsSkipped::kNoRecords;
   if (report.NoTerminator()) return CellsSkipped::kNoTerminator;
   if (report.RecordLengthMismatch()) return CellsSkipped::kLengthsDiffer;
   return CellsSkipped::kNo;
@@ -225,6 +227,37 @@ void AddPart(RecordsPart& part, bool first_part, TableReport& report, TextTally&
   }
 }
 
+// What the records were found to hold, forgotten.
+void ForgetRecords(TableReport& report) {
+  report.Deleted = 0;
+  report.OddFlags = 0;
+  report.FirstOddFlag = -1;
+  report.FirstMarkerFlag = -1;
+  for (ColumnReport& column : report.Columns) column.Cells = CellTally{};
+}
+
+// Reads the records held in parts, on as many threads.
+void ReadParts(platform::File& file, Reader& reader, size_t parts, TableReport& report) {
+  const int64_t held = report.RecordsHeld;
+  std::vector<RecordsPart> results(parts);
+  // The first part reads through reader, which may already hold its
+  // records; the others each through a reader of their own.
+  RunParts(parts, [&](size_t p) {
+    const int64_t first = FirstOf(p, parts, held);
+    const int64_t count = FirstOf(p + 1, parts, held) - first;
+    if (p == 0) {
+      results[p] = ReadPart(reader, report, first, count);
+    } else {
+      Reader own(file, report.FileLength);
+      results[p] = ReadPart(own, report, first, count);
+    }
+  });
+  ForgetRecords(report);
+  TextTally text;
+  for (size_t p = 0; p < parts; ++p) AddPart(results[p], p == 0, report, text);
+  if (report.Cells == CellsSkipped::kNo) report.TextCodePage = WeighCodePages(text);
+}
+
 void ReadRecords(platform::File& file, Reader& reader, unsigned threads, TableReport& report) {
   const int64_t length = report.FileLength;
   const int64_t start = report.HeaderLength;
@@ -247,24 +280,20 @@ void ReadRecords(platform::File& file, Reader& reader, unsigned threads, TableRe
   }
   report.Cells = WhyNoCells(report);
   if (report.RecordsHeld > 0) {
-    const int64_t held = report.RecordsHeld;
-    const size_t parts = PartsFor(held, step, threads);
-    std::vector<RecordsPart> results(parts);
-    // The first part reads through reader, which may already hold its
-    // records; the others each through a reader of their own.
-    RunParts(parts, [&](size_t p) {
-      const int64_t first = FirstOf(p, parts, held);
-      const int64_t count = FirstOf(p + 1, parts, held) - first;
-      if (p == 0) {
-        results[p] = ReadPart(reader, report, first, count);
-      } else {
-        Reader own(file, length);
-        results[p] = ReadPart(own, report, first, count);
+    const size_t parts = PartsFor(report.RecordsHeld, step, threads);
+    try {
+      ReadParts(file, reader, parts, report);
+    } catch (const std::bad_alloc&) {
+      // One thread needs the least memory; without even that, what the
+      // records hold is not known.
+      try {
+        if (parts == 1) throw;
+        ReadParts(file, reader, 1, report);
+      } catch (const std::bad_alloc&) {
+        ForgetRecords(report);
+        report.Cells = CellsSkipped::kOutOfMemory;
       }
-    });
-    TextTally text;
-    for (size_t p = 0; p < parts; ++p) AddPart(results[p], p == 0, report, text);
-    if (report.Cells == CellsSkipped::kNo) report.TextCodePage = WeighCodePages(text);
+    }
   }
 
   if (is_marker(report.MarkerExpectedAt)) {
@@ -370,6 +399,8 @@ TableReport InspectTable(const std::filesystem::path& path, bool seen_as_normal_
   } catch (const std::system_error& e) {
     report = TableReport{};
     Fail(Refusal::kUnreadable, e.code(), report);
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
     report = TableReport{};
     report.Refused = Refusal::kUnreadable;

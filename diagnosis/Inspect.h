@@ -53,10 +53,12 @@ enum class RecordArea {
 
 // Why the cells were not checked.
 enum class CellsSkipped {
-  kNo,             // they were checked
-  kNoRecords,      // the file holds no records, or they cannot be counted
-  kNoTerminator,   // descriptors may be missing: the columns are not known
-  kLengthsDiffer,  // the record length is not 1 + the widths: the cells are not where the columns say
+  kNo,              // they were checked
+  kNoRecords,       // the file holds no records
+  kRecordsUnknown,  // the records cannot be counted: RecordArea says why
+  kNoTerminator,    // descriptors may be missing: the columns are not known
+  kLengthsDiffer,   // the record length is not 1 + the widths: the cells are not where the columns say
+  kOutOfMemory,     // the records could not be read for lack of memory, even on one thread
 };
 
 // Where the byte after the records is.
@@ -116,6 +118,7 @@ struct TableReport {
   int64_t MarkerExpectedAt = -1;
   int64_t MarkerFoundAt = -1;  // where a 0x1A was found; -1 when none
 
+  // Meaningful only when FlagsCounted().
   int64_t Deleted = 0;           // records held whose flag is '*'
   int64_t OddFlags = 0;          // records held whose flag is neither ' ' nor '*'
   int64_t FirstOddFlag = -1;     // the first such record's number, from 1
@@ -135,6 +138,8 @@ struct TableReport {
   MemoFile Memo;
 
   bool RecordsKnown() const { return HeaderRead && Area == RecordArea::kKnown; }
+  // Deleted and the flag counts hold for every record held.
+  bool FlagsCounted() const { return RecordsKnown() && Cells != CellsSkipped::kOutOfMemory; }
   bool CountMismatch() const { return RecordsKnown() && RecordCount != RecordsHeld; }
   bool HeaderLengthMismatch() const {
     return HeaderRead && ExpectedHeaderLength >= 0 && HeaderLength != ExpectedHeaderLength;
@@ -155,8 +160,10 @@ struct TableReport {
 // succeeds, the file is read through it, never written, and not opened
 // again; the report is the same. A big table's records are read on up to
 // threads threads, the calling thread among them; the report is the same
-// however many. Never throws for what the file holds or for a failure of
-// the system: those are findings.
+// however many; where memory is short, on fewer. Never throws for what
+// the file holds or for a failure of the system, those are findings, but
+// for std::bad_alloc when memory is short even for the header and the
+// descriptors: what the records could not be read for is a finding.
 TableReport InspectTable(const std::filesystem::path& path, bool seen_as_normal_file = false, unsigned threads = 1);
 
 // True for the versions of Visual FoxPro (0x30 to 0x32), whose tables keep
@@ -176,8 +183,11 @@ TableReport NotSearched(const std::error_code& error);
 // name, and the memo file beside table when table is not empty. Sets
 // Refused to kShort or kTooManyColumns when it is kNone and the file is so.
 // Reads the records on up to threads threads, as InspectTable does: file
-// must then take reads from several threads at once. Throws
-// std::system_error when the file cannot be read.
+// must then take reads from several threads at once; where memory is too
+// short for them, on one, and where it is short even for that, Cells is
+// kOutOfMemory. Throws std::system_error when the file cannot be read,
+// and std::bad_alloc when memory is short for the header and the
+// descriptors.
 void InspectFile(platform::File& file, uint64_t length, TableReport& report, const std::filesystem::path& table = {},
                  unsigned threads = 1);
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "diagnosis/Findings.h"
 #include "diagnosis/Inspect.h"
@@ -179,6 +182,73 @@ TEST(InspectTest, ABigTableReadOnSeveralThreadsGivesTheReportOfOne) {
     const std::string line = inspect::JsonReport("big.dbf", report);
     if (threads == 1) one_thread = line;
     EXPECT_EQ(one_thread, line) << threads;
+  }
+}
+
+// A file whose reads find no memory where short_at(offset, count) says
+// so, as a buffer that cannot be had would.
+class ShortOfMemory final : public platform::File {
+ public:
+  ShortOfMemory(std::unique_ptr<platform::File> file, std::function<bool(uint64_t, size_t)> short_at)
+      : file_(std::move(file)), short_at_(std::move(short_at)) {}
+
+  size_t ReadAt(uint64_t offset, char* data, size_t count) override {
+    if (short_at_(offset, count)) throw std::bad_alloc();
+    return file_->ReadAt(offset, data, count);
+  }
+  void WriteAt(uint64_t offset, const char* data, size_t count) override { file_->WriteAt(offset, data, count); }
+  uint64_t Length() override { return file_->Length(); }
+  void Truncate(uint64_t length) override { file_->Truncate(length); }
+  void Close() override { file_->Close(); }
+
+ private:
+  std::unique_ptr<platform::File> file_;
+  std::function<bool(uint64_t, size_t)> short_at_;
+};
+
+// Memory short for the records on several threads: one thread reads them
+// all, and the report is the same. Short even for that: the verdict and
+// everything but the records stand, and the report says what is missing.
+TEST(InspectTest, MemoryThatRunsShortForTheRecords) {
+  testing_support::TableLayout layout{{{"NAME", 'C', 89}, {"PRICE", 'N', 10, 2}}, {}};
+  for (int r = 1; r <= 90000; ++r)
+    layout.records.push_back((r % 9 == 0 ? "*" : " ") + std::string(89, 'n') + "   12x50  ");
+  const Bytes bytes = testing_support::BuildTable(layout);
+  TempDir dir;
+  testing_support::WriteFile(dir / "big.dbf", bytes);
+  const auto inspect_with = [&](unsigned threads, std::function<bool(uint64_t, size_t)> short_at) {
+    ShortOfMemory file(
+        platform::CurrentEnv().Open(testing_support::Wide(dir / "big.dbf"), platform::OpenMode::kReadOnly),
+        std::move(short_at));
+    inspect::TableReport report;
+    inspect::InspectFile(file, bytes.size(), report, {}, threads);
+    return report;
+  };
+  const std::string whole = inspect::JsonReport("big.dbf", inspect_with(1, [](uint64_t, size_t) { return false; }));
+  const std::thread::id caller = std::this_thread::get_id();
+  ASSERT_EQ(2u, inspect::PartsFor(90000, 100, 4));
+  const inspect::TableReport helped =
+      inspect_with(4, [caller](uint64_t, size_t) { return std::this_thread::get_id() != caller; });
+  EXPECT_EQ(whole, inspect::JsonReport("big.dbf", helped)) << "read again on one thread";
+
+  // The first read takes the header and the first MiB of records; later
+  // only a few bytes can be had at a time.
+  const inspect::TableReport starved =
+      inspect_with(4, [](uint64_t offset, size_t count) { return offset > 0 && count > 4096; });
+  EXPECT_EQ(inspect::Refusal::kNone, starved.Refused);
+  EXPECT_EQ(inspect::CellsSkipped::kOutOfMemory, starved.Cells);
+  EXPECT_EQ(1, inspect::Status(starved));
+  EXPECT_EQ(std::vector<std::string_view>{"out-of-memory"}, inspect::TableWarnings(starved));
+  const json actual = json::parse(inspect::JsonReport("big.dbf", starved));
+  ExpectFields(json::parse(R"({"opens": true, "warnings": ["out-of-memory"],
+                               "records": {"header": 90000, "file": 90000, "deleted": null, "odd_flags": null},
+                               "cells": {"checked": false, "not_checked_because": "out-of-memory"},
+                               "columns": [{"cells": {"checked": false, "bad": 0}}, {"cells": {"bad": 0}}]})"),
+               actual, "starved");
+  const std::vector<std::string> lines = LinesOf(inspect::TextReport("big.dbf", starved));
+  for (const std::string expected :
+       {"  zentrova: 1", "  deleted records: unknown: out of memory", "! cells: not checked: out of memory"}) {
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), expected)) << expected;
   }
 }
 

@@ -83,6 +83,10 @@ std::string_view CellsSkippedName(CellsSkipped skipped) {
       return "";
     case CellsSkipped::kNoRecords:
       return "no-records";
+    case CellsSkipped::kRecordsUnknown:
+      return "records-unknown";
+    case CellsSkipped::kOutOfMemory:
+      return "out-of-memory";
     case CellsSkipped::kNoTerminator:
       return "no-terminator";
     case CellsSkipped::kLengthsDiffer:
@@ -176,8 +180,8 @@ std::string JsonReport(std::string_view path, const TableReport& r) {
                     {"file", OrNull(r.RecordsHeld, known)},
                     {"stray_bytes", OrNull(r.StrayBytes, known)},
                     {"unknown_because", NameOrNull(RecordAreaName(r.Area))},
-                    {"deleted", r.Deleted},
-                    {"odd_flags", r.OddFlags},
+                    {"deleted", OrNull(r.Deleted, r.FlagsCounted())},
+                    {"odd_flags", OrNull(r.OddFlags, r.FlagsCounted())},
                     {"first_odd_flag", OrNull(r.FirstOddFlag, r.OddFlags > 0)},
                     {"first_end_marker_flag", OrNull(r.FirstMarkerFlag, r.FirstMarkerFlag > 0)},
                     {"after_end_marker_flag", OrNull(r.RecordsHeld - r.FirstMarkerFlag, r.FirstMarkerFlag > 0)}};

@@ -157,11 +157,15 @@ std::string DateLine(const TableReport& r) {
   return "last update: " + DateText(r) + (r.DateInFuture ? ", in the future" : "");
 }
 
+// Why the records cannot be counted.
+std::string NoRecordArea(const TableReport& r) {
+  return r.Area == RecordArea::kNoRecordLength ? "the record length is " + N(r.RecordLength)
+                                               : "the header length " + N(r.HeaderLength) + " ends inside the header";
+}
+
 // Why the records cannot be counted, and what follows the terminator.
 std::string UnknownRecords(const TableReport& r) {
-  std::string why = r.Area == RecordArea::kNoRecordLength
-                        ? "the record length is " + N(r.RecordLength)
-                        : "the header length " + N(r.HeaderLength) + " ends inside the header";
+  std::string why = NoRecordArea(r);
   if (r.TerminatorOffset < 0) return why;
   return why + "; " + CountText(r.FileLength - r.TerminatorOffset - 1, "byte") + " after the terminator";
 }
@@ -221,6 +225,10 @@ void AddEndMarker(const TableReport& r, Lines& out) {
 }
 
 void AddFlags(const TableReport& r, Lines& out) {
+  if (!r.FlagsCounted()) {
+    out.Add(false, "deleted records: unknown: " + (r.RecordsKnown() ? std::string("out of memory") : NoRecordArea(r)));
+    return;
+  }
   out.Add(false, "deleted records: " + N(r.Deleted));
   if (r.OddFlags > 0) {
     out.Add(true, "odd flags: " + CountText(r.OddFlags, "record") + ", the first is record " + N(r.FirstOddFlag));
@@ -262,6 +270,10 @@ std::string CellsLine(const TableReport& r) {
       return "cells: checked";
     case CellsSkipped::kNoRecords:
       return "cells: not checked: no records";
+    case CellsSkipped::kRecordsUnknown:
+      return "cells: not checked: the records cannot be counted";
+    case CellsSkipped::kOutOfMemory:
+      return "cells: not checked: out of memory";
     case CellsSkipped::kNoTerminator:
       return "cells: not checked: descriptors may be missing";
     case CellsSkipped::kLengthsDiffer:
@@ -310,7 +322,7 @@ std::string TextReport(std::string_view path, const TableReport& r) {
   AddEndMarker(r, out);
   AddFlags(r, out);
   AddMemo(r, out);
-  out.Add(false, CellsLine(r));
+  out.Add(r.Cells == CellsSkipped::kOutOfMemory, CellsLine(r));
   AddTextCodePage(r, out);
   const auto count = static_cast<int64_t>(r.Columns.size());
   out.Add(false, "columns: " + N(count) + (count > dbf::kMaxColumns ? " (zentrova reads at most 255)" : ""));

@@ -36,6 +36,7 @@ std::string DisplayName(const std::basic_string<Char>& native) {
 // the slot and cleared by the writer once the report is out.
 struct Slot {
   std::atomic<bool> Ready = false;
+  bool Failed = false;  // the worker could not make the report: the writer makes it
   int Status = 0;
   std::string Output;
 };
@@ -45,6 +46,9 @@ struct Slot {
 // only once the writer has passed it, so at most window_ reports wait.
 // Nothing is locked while a table is inspected or a report written: the
 // mutex serves only the writer's timed wait for a slot that is not ready.
+// A worker that fails (memory runs short) leaves its slot to the writer,
+// who makes that report on its own thread, and ends, unless it is the
+// last: where memory is short, fewer threads do the work.
 class Pool {
  public:
   Pool(const std::vector<Found>& tables, const BatchOptions& options)
@@ -62,21 +66,43 @@ class Pool {
     const size_t threads = std::clamp<size_t>(tables_.size(), 1, options_.Jobs);
     try {
       if (threads > 1) {
-        for (size_t i = 0; i < threads; ++i) workers.emplace_back([this] { Work(); });
+        workers.reserve(threads);
+        for (size_t i = 0; i < threads; ++i) {
+          workers.emplace_back([this] { Work(); });
+          live_.fetch_add(1);
+        }
       }
-    } catch (const std::system_error&) {
-      // The system starts no more threads: those that started suffice.
+    } catch (const std::exception&) {
+      // The system starts no more threads (or has no memory for them):
+      // those that started suffice.
     }
+    try {
+      return Write(workers.empty(), out, progress);
+    } catch (...) {
+      Stop();
+      throw;
+    }
+  }
+
+ private:
+  static constexpr size_t kNobody = static_cast<size_t>(-1);
+
+  // Writes the reports in order; alone, makes them too.
+  int Write(bool alone, platform::Output& out, Progress& progress) {
     int worst = 0;
     size_t problems = 0;
     for (size_t i = 0; i < tables_.size(); ++i) {
       Slot& slot = slots_[i % window_];
-      if (workers.empty()) {
+      if (alone) {
         // Alone, the calling thread may give one table's records the
         // threads that inspect no other tables.
         Inspect(tables_[i], slot, options_.Jobs);
       } else {
         AwaitReady(slot, i, progress, problems);
+        if (slot.Failed) {
+          slot.Output.clear();
+          Inspect(tables_[i], slot, 1);
+        }
       }
       const int status = slot.Status;
       const std::string output = std::move(slot.Output);
@@ -88,6 +114,7 @@ class Pool {
       if ((i + 1) % wake_every_ == 0 || i + 1 == tables_.size()) written_.notify_all();
       worst = std::max(worst, status);
       if (status != 0) ++problems;
+      if (!output.empty()) progress.BeforeReport();
       if (!out.Write(output)) {
         Stop();
         break;
@@ -97,9 +124,6 @@ class Pool {
     progress.Clear();
     return worst;
   }
-
- private:
-  static constexpr size_t kNobody = static_cast<size_t>(-1);
 
   // Ends the workers' run: each takes no more tables, and none waits for
   // the window.
@@ -119,7 +143,13 @@ class Pool {
         written_.wait(w, std::memory_order_acquire);
       }
       Slot& slot = slots_[i % window_];
-      Inspect(tables_[i], slot, 1);
+      try {
+        Inspect(tables_[i], slot, 1);
+        slot.Failed = false;
+      } catch (const std::exception&) {
+        slot.Failed = true;
+      }
+      const bool failed = slot.Failed;
       // With awaited_ read after Ready is set (both sequentially
       // consistent), either the writer sees Ready or this sees that the
       // writer waits for i; the empty lock makes sure the writer is inside
@@ -129,7 +159,17 @@ class Pool {
         { const std::lock_guard lock(mutex_); }
         ready_.notify_one();
       }
+      if (failed && Leave()) return;
     }
+  }
+
+  // Counts this worker out, unless it is the last; true when it was
+  // counted out.
+  bool Leave() {
+    for (size_t live = live_.load(); live > 1;) {
+      if (live_.compare_exchange_weak(live, live - 1)) return true;
+    }
+    return false;
   }
 
   // Waits for slot i, updating the progress line while it waits.
@@ -161,6 +201,7 @@ class Pool {
   std::atomic<size_t> next_ = 0;     // the next table to take
   std::atomic<size_t> written_ = 0;  // reports written
   std::atomic<size_t> awaited_ = kNobody;
+  std::atomic<size_t> live_ = 0;  // workers that take tables
   std::mutex mutex_;
   std::condition_variable ready_;  // the awaited slot was filled
 };

@@ -23,9 +23,12 @@ struct BatchOptions {
 // reports wait for an earlier one. A place the search could not look into
 // has a report of its own; a lone table has its records read on up to
 // options.Jobs threads. When the system starts fewer threads, those that
-// started do the work; with none, the calling thread does it alone.
-// The run ends early once a write to out fails. Returns the highest status
-// of a report (0, 1 or 2; 0 for none).
+// started do the work; with none, the calling thread does it alone. A
+// report a worker could not make (memory ran short) is made on the calling
+// thread, and that worker ends unless it is the last. The run ends early
+// once a write to out fails. Returns the highest status of a report (0, 1
+// or 2; 0 for none). Throws std::bad_alloc when even the calling thread
+// has not the memory for a report.
 int RunBatch(const std::vector<Found>& tables, const BatchOptions& options, platform::Output& out, Progress& progress);
 
 }  // namespace inspect

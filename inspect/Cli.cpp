@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -23,9 +25,27 @@ int OutputFailed(const std::error_code& error) {
   return kOutputError;
 }
 
+constexpr unsigned kMostJobs = 4096;
+
+// The number of jobs written as a plain decimal number, 0 when it is not
+// one: no sign, blank, leading zero, base prefix or exponent.
+unsigned JobsOf(const std::string& text) {
+  if (text.empty() || text.size() > 4 || text.front() == '0') return 0;
+  unsigned jobs = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    jobs = jobs * 10 + static_cast<unsigned>(c - '0');
+  }
+  return jobs <= kMostJobs ? jobs : 0;
+}
+
+std::string JobsError(std::string& text) {
+  return JobsOf(text) != 0 ? "" : "Value " + text + " is not a whole number from 1 to 4096";
+}
+
 }  // namespace
 
-int RunInspect(const std::vector<std::string>& args, bool standard_error_is_terminal) {
+int RunInspect(const std::vector<std::string>& args, bool standard_error_is_terminal, bool output_on_that_terminal) {
   CLI::App app{"Says whether zentrova would open each table, and what is wrong with it.", "zentrova-inspect"};
   cli::SetUpHelp(app, "[OPTION]... [PATH]...",
                  "  0   every table is sound\n"
@@ -33,15 +53,16 @@ int RunInspect(const std::vector<std::string>& args, bool standard_error_is_term
                  "  2   some table would not open, or some place could not be searched\n"
                  "  64  the command line cannot be parsed\n"
                  "  66  the list of paths could not be read\n"
-                 "  74  the reports could not be written\n");
+                 "  74  the reports could not be written\n"
+                 "  75  memory ran short even for one table alone\n");
   BatchOptions options;
-  unsigned jobs = 0;
+  std::string jobs;
   std::vector<std::string> paths;
   std::string list;
   bool null_separated = false;
   app.add_flag("--json", options.Json, "one JSON object per table per line");
   app.add_option("--jobs", jobs, "tables inspected at once, 1 to 4096 (default: all cores)")
-      ->check(CLI::Range(1u, 4096u))
+      ->check(CLI::Validator(JobsError, "1..4096"))
       ->option_text("N");
   app.add_flag("--quiet", options.Quiet, "report only the tables that are not sound");
   const CLI::Option* from =
@@ -59,7 +80,7 @@ int RunInspect(const std::vector<std::string>& args, bool standard_error_is_term
     return cli::Answer(app, e, kUsageError, kOutputError);
   }
 
-  options.Jobs = jobs != 0 ? jobs : std::max(1u, std::thread::hardware_concurrency());
+  options.Jobs = !jobs.empty() ? JobsOf(jobs) : std::max(1u, std::thread::hardware_concurrency());
   // The list before standard output is made to stay taken: a closed
   // standard input is no empty list. The list's file is closed again
   // before, should it have taken a closed standard output's number.
@@ -74,9 +95,18 @@ int RunInspect(const std::vector<std::string>& args, bool standard_error_is_term
   }
   const std::unique_ptr<platform::Output> out = platform::StandardOutput();
   if (out->Failure()) return OutputFailed(out->Failure());
-  const std::vector<Found> tables = FindTables(roots);
-  Progress progress(standard_error_is_terminal ? stderr : nullptr);
-  const int status = RunBatch(tables, options, *out, progress);
+  int status = 0;
+  try {
+    const std::vector<Found> tables = FindTables(roots);
+    Progress progress(standard_error_is_terminal ? stderr : nullptr);
+    if (output_on_that_terminal) progress.ShareTerminalWith(*out);
+    status = RunBatch(tables, options, *out, progress);
+  } catch (const std::bad_alloc&) {
+    // What was made goes out; the run is not the whole answer.
+    out->Close();
+    std::fputs("zentrova-inspect: out of memory\n", stderr);
+    return kOutOfMemory;
+  }
   if (!out->Close()) return OutputFailed(out->Failure());
   return status;
 }

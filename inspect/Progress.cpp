@@ -8,6 +8,7 @@ void Progress::Update(size_t done, size_t total, size_t problems, Clock::time_po
   if (terminal_ == nullptr) return;
   if (now - start_ < std::chrono::seconds(1) || now - shown_ < std::chrono::milliseconds(200)) return;
   shown_ = now;
+  if (output_ != nullptr && !output_->Flush()) return;
   const double seconds = std::chrono::duration<double>(now - start_).count();
   std::fprintf(terminal_, "\r%zu of %zu tables, %.0f tables/s, %zu with problems\x1b[K", done, total,
                static_cast<double>(done) / seconds, problems);

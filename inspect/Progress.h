@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/StandardOutput.h"
+
 namespace inspect {
 
 class Progress {
@@ -25,8 +27,20 @@ class Progress {
   // Removes the line, if one was shown.
   void Clear();
 
+  // The reports go to the same terminal through output: each is kept off
+  // the line, which is cleared before it (BeforeReport), and output is
+  // written out before the line is drawn, so that no report held back
+  // reaches the terminal behind it.
+  void ShareTerminalWith(platform::Output& output) { output_ = &output; }
+
+  // Clears the line when the reports share its terminal.
+  void BeforeReport() {
+    if (output_ != nullptr) Clear();
+  }
+
  private:
   std::FILE* terminal_;
+  platform::Output* output_ = nullptr;
   Clock::time_point start_;
   Clock::time_point shown_{};
   bool visible_ = false;

@@ -1,12 +1,17 @@
 // The progress line: nothing in the first second, then at most five times
-// a second, removed at the end. The clock is the test's.
+// a second, removed at the end, and never in the way of a report on the
+// same terminal. The clock is the test's.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "inspect/Batch.h"
 #include "inspect/Progress.h"
+#include "testing/InspectFixtures.h"
+#include "testing/TestSupport.h"
 
 namespace {
 
@@ -66,6 +71,62 @@ TEST(ProgressTest, NothingWithoutATerminalOrInAShortRun) {
   brief.Clear();
   EXPECT_EQ("", Written(file));
   std::fclose(file);
+}
+
+// Standard output on the terminal the progress line is drawn on.
+class TerminalOutput final : public platform::Output {
+ public:
+  explicit TerminalOutput(std::FILE* terminal) : terminal_(terminal) {}
+
+ protected:
+  std::error_code Put(std::string_view bytes) override {
+    std::fwrite(bytes.data(), 1, bytes.size(), terminal_);
+    return {};
+  }
+  std::error_code End() override { return {}; }
+
+ private:
+  std::FILE* terminal_;
+};
+
+// Reports and the line on one terminal: each report starts on a line of
+// its own, and the line is drawn only once every report before it is out.
+// More reports than standard output holds back make it write some while
+// the line is shown.
+TEST(InspectProgressTest, TheLineKeepsOutOfTheReportsOnTheSameTerminal) {
+  testing_support::TempDir dir;
+  const std::filesystem::path table = dir / "t.dbf";
+  testing_support::WriteFile(table, testing_support::InspectCases().front().bytes);
+  const std::vector<inspect::Found> tables(2000, inspect::Found{table.native(), {}, true});
+  std::FILE* terminal = std::tmpfile();
+  ASSERT_NE(nullptr, terminal);
+  TerminalOutput out(terminal);
+  // A run that started long ago shows its line at once.
+  inspect::Progress progress(terminal, Clock::now() - std::chrono::hours(1));
+  progress.ShareTerminalWith(out);
+  inspect::RunBatch(tables, {.Json = false, .Quiet = false, .Jobs = 1}, out, progress);
+  ASSERT_TRUE(out.Close());
+  const std::string shown = Written(terminal);
+  std::fclose(terminal);
+
+  const std::string line_end = "with problems\x1b[K";
+  const size_t first = shown.find(line_end);
+  ASSERT_NE(std::string::npos, first) << "the line was shown";
+  for (size_t at = first; at != std::string::npos; at = shown.find(line_end, at + 1)) {
+    const size_t after = at + line_end.size();
+    EXPECT_EQ('\r', shown[after]) << "the line is cleared or drawn again before the next report: "
+                                  << shown.substr(after, 40);
+  }
+  // The report's path line: a backslash is shown doubled.
+  std::string report;
+  for (const char c : table.string()) report += c == '\\' ? std::string(2, c) : std::string(1, c);
+  report += "\n  zentrova: 1\n";
+  size_t reports = 0;
+  for (size_t at = shown.find(report); at != std::string::npos; at = shown.find(report, at + 1)) {
+    EXPECT_TRUE(at == 0 || shown[at - 1] == '\n' || shown.substr(at - 4, 4) == "\r\x1b[K") << at;
+    ++reports;
+  }
+  EXPECT_EQ(tables.size(), reports);
 }
 
 }  // namespace

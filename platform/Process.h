@@ -67,6 +67,10 @@ bool RunProgram(const std::string& path, const std::vector<std::string>& argumen
 // True when standard error is a terminal (a console on Windows).
 bool StandardErrorIsTerminal();
 
+// True when standard output goes to that same terminal (on Windows, both
+// to the process's console).
+bool StandardOutputIsOnThatTerminal();
+
 // Makes the C library's standard output pass its bytes on as they are
 // (Windows would turn each "\n" into "\r\n"); nothing to do on Linux.
 void KeepStandardOutputBytes();

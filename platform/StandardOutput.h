@@ -22,6 +22,9 @@ class Output {
   // once a write has failed.
   bool Write(std::string_view text);
 
+  // Writes out what is held; false when this or any write before failed.
+  bool Flush();
+
   // Writes out what is held and closes standard output; false when this
   // or any write before failed.
   bool Close();
@@ -42,8 +45,6 @@ class Output {
   }
 
  private:
-  bool Flush();
-
   std::string held_;
   std::error_code failure_;
 };

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 
 #include "diagnosis/Findings.h"
 #include "diagnosis/Names.h"
@@ -46,10 +47,20 @@ bool ProblemsLeft(const inspect::TableReport& report) {
 
 Outcome RepairTable(platform::FileSystem& fs, const std::filesystem::path& path, const RepairOptions& options) {
   Outcome outcome;
-  outcome.Before = inspect::InspectTable(path, false, options.Plan.Threads);
+  try {
+    outcome.Before = inspect::InspectTable(path, false, options.Plan.Threads);
+  } catch (const std::bad_alloc&) {
+    outcome.Before.Cells = inspect::CellsSkipped::kOutOfMemory;
+  }
   if (Unreadable(outcome.Before.Refused)) {
     outcome.Error = std::string(inspect::RefusalText(outcome.Before.Refused));
     if (!outcome.Before.Detail.empty()) outcome.Error += ": " + outcome.Before.Detail;
+    outcome.Status = kOperational;
+    return outcome;
+  }
+  // Mends are planned only from what the whole table holds.
+  if (outcome.Before.Cells == inspect::CellsSkipped::kOutOfMemory) {
+    outcome.Error = "out of memory";
     outcome.Status = kOperational;
     return outcome;
   }

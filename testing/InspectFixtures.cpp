@@ -67,6 +67,10 @@ std::vector<InspectCase> InspectCases() {
   TableLayout many_records = ManyColumns(282);
   many_records.records = {" " + std::string(281, 'a') + std::string(1, '\0')};
 
+  // Its header length, 32993, is negative as the header's signed field.
+  TableLayout beyond_descriptors = ManyColumns(1030);
+  beyond_descriptors.records = {" " + std::string(1030, 'a'), " " + std::string(1030, 'b')};
+
   Bytes negative_count = sound;
   PutFixed32(negative_count, 4, -1);
   Bytes short_header = sound;
@@ -453,22 +457,37 @@ std::vector<InspectCase> InspectCases() {
        InspectCase::kFile,
        std::string(32, '\0') + sound.substr(32),
        R"({"warnings": ["date-invalid", "header-length", "record-length", "end-marker-misplaced"],
-           "records": {"header": 0, "file": null, "stray_bytes": null, "unknown_because": "record-length"},
+           "records": {"header": 0, "file": null, "stray_bytes": null, "unknown_because": "record-length",
+                       "deleted": null, "odd_flags": null, "first_odd_flag": null},
            "header_length": {"header": 0, "expected": 97}, "record_length": {"header": 0, "expected": 9},
            "end_marker": {"state": "misplaced", "expected_at": null, "found_at": 115},
-           "cells": {"checked": false, "not_checked_because": "no-records"}})",
+           "cells": {"checked": false, "not_checked_because": "records-unknown"}})",
        {"  records: header 0, file unknown: the record length is 0; 19 bytes after the terminator",
         "! end marker: misplaced, where it belongs is unknown: the records cannot be found, found at 115",
-        "  cells: not checked: no records"},
+        "  deleted records: unknown: the record length is 0", "  cells: not checked: the records cannot be counted"},
        1},
       {"a header length inside the header",
        InspectCase::kFile,
        short_header,
        R"({"warnings": ["header-length", "end-marker-misplaced"],
-           "records": {"file": null, "unknown_because": "header-length"}})",
+           "records": {"file": null, "unknown_because": "header-length", "deleted": null, "odd_flags": null},
+           "cells": {"checked": false, "not_checked_because": "records-unknown"}})",
        {std::string("  records: header 2, file unknown: the header length 5 ends inside the header; ") +
-        "19 bytes after the terminator"},
+            "19 bytes after the terminator",
+        "  deleted records: unknown: the header length 5 ends inside the header",
+        "  cells: not checked: the records cannot be counted"},
        1},
+      {"records after more descriptors than a header length spans",
+       InspectCase::kFile,
+       BuildTable(beyond_descriptors),
+       R"({"refusal": "too-many-columns", "warnings": ["no-terminator", "end-marker-misplaced"],
+           "records": {"header": 2, "file": null, "unknown_because": "header-length", "deleted": null,
+                       "odd_flags": null},
+           "header_length": {"header": -32543, "expected": null, "descriptors_end": "too-many"},
+           "cells": {"checked": false, "not_checked_because": "records-unknown"}})",
+       {"  deleted records: unknown: the header length -32543 ends inside the header",
+        "  cells: not checked: the records cannot be counted"},
+       2},
       {"a record length of 32767",
        InspectCase::kFile,
        longest_records,

@@ -4,5 +4,6 @@
 #include "platform/Process.h"
 
 int main(int argc, char** argv) {
-  return inspect::RunInspect(std::vector<std::string>(argv, argv + argc), platform::StandardErrorIsTerminal());
+  return inspect::RunInspect(std::vector<std::string>(argv, argv + argc), platform::StandardErrorIsTerminal(),
+                             platform::StandardOutputIsOnThatTerminal());
 }

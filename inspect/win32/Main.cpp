@@ -13,5 +13,5 @@ int wmain(int argc, wchar_t** argv) {
   platform::win32::HardenProcess();
   const std::vector<std::string> args = platform::win32::Utf8Arguments(argc, argv);
   platform::KeepStandardOutputBytes();
-  return inspect::RunInspect(args, platform::StandardErrorIsTerminal());
+  return inspect::RunInspect(args, platform::StandardErrorIsTerminal(), platform::StandardOutputIsOnThatTerminal());
 }

@@ -111,6 +111,13 @@ bool RunProgram(const std::string& path, const std::vector<std::string>& argumen
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+bool StandardOutputIsOnThatTerminal() {
+  struct stat out {};
+  struct stat error {};
+  return ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+         ::fstat(STDERR_FILENO, &error) == 0 && out.st_rdev == error.st_rdev;
+}
+
 void KeepStandardOutputBytes() {}
 
 void EndProcess(int Status) { std::exit(Status); }

@@ -97,6 +97,16 @@ std::string SystemMessage(const std::error_code& error) {
 
 bool StandardErrorIsTerminal() { return ::_isatty(::_fileno(stderr)) != 0; }
 
+bool StandardOutputIsOnThatTerminal() {
+  // A process has one console at most: two handles on consoles are on the
+  // same one.
+  const auto on_console = [](DWORD which) {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(which), &mode) != 0;
+  };
+  return on_console(STD_OUTPUT_HANDLE) && on_console(STD_ERROR_HANDLE);
+}
+
 void KeepStandardOutputBytes() { ::_setmode(::_fileno(stdout), _O_BINARY); }
 
 void EndProcess(int Status) { ::ExitProcess(static_cast<UINT>(Status)); }

@@ -86,6 +86,19 @@ TEST(InspectProgramTest, CommandLines) {
       {"a list without its file", {"--files-from"}, 64, ""},
       {"zero jobs", {"--jobs", "0", sound}, 64, ""},
       {"jobs that are not a number", {"--jobs", "many", sound}, 64, ""},
+      {"the most jobs", {"--jobs", "4096", sound}, 0, "*"},
+      {"more than the most jobs", {"--jobs", "4097", sound}, 64, ""},
+      // Only a plain decimal number: no base, blank, sign or leading zero.
+      {"jobs in hexadecimal", {"--jobs", "0x10", sound}, 64, ""},
+#ifndef _WIN32
+      // The Windows runner joins the arguments unquoted: a blank there
+      // parts two.
+      {"jobs after a blank", {"--jobs", " 3", sound}, 64, ""},
+      {"jobs before a blank", {"--jobs", "3 ", sound}, 64, ""},
+#endif
+      {"jobs with a sign", {"--jobs", "+3", sound}, 64, ""},
+      {"jobs with a leading zero", {"--jobs", "010", sound}, 64, ""},
+      {"jobs as an exponent", {"--jobs", "1e1", sound}, 64, ""},
       {"an unknown option", {"--frobnicate", sound}, 64, ""},
       {"the version", {"--version"}, 0, std::string("zentrova-inspect ") + ZENTROVA_VERSION + "\n"},
   };

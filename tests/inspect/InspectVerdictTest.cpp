@@ -212,6 +212,27 @@ TEST(InspectThreadsTest, ThreadsTheSystemRefuses) {
   }
 }
 
+// Under a limit on memory a lone big table has its records read on fewer
+// threads (one, if need be): its report is that of a run without the
+// limit.
+TEST(InspectMemoryTest, ALimitOnMemoryChangesNoReport) {
+  if (testing_support::kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  // Its header claims more records than its 64 MiB hold.
+  Bytes big = CaseBytes("a sound table").substr(0, 97);
+  big.resize(size_t{64} << 20, ' ');
+  TempDir dir;
+  testing_support::WriteFile(dir / "big.dbf", big);
+  const std::vector<std::string> args = {"--jobs", "64", (dir / "big.dbf").string()};
+  const ChildResult free = testing_support::RunChild(ZENTROVA_INSPECT_EXE, args);
+  ASSERT_EQ(1, free.exit_code) << free.standard_error;
+  ASSERT_NE(std::string::npos, free.standard_output.find("\n  zentrova: 1\n")) << free.standard_output;
+  ChildSetup setup;
+  setup.limits = {{RLIMIT_AS, rlim_t{100} << 20}};
+  const ChildResult limited = testing_support::RunChild(ZENTROVA_INSPECT_EXE, args, setup);
+  EXPECT_EQ(free.exit_code, limited.exit_code) << limited.standard_error;
+  EXPECT_EQ(free.standard_output, limited.standard_output);
+}
+
 // A file name cannot put a line of its own into the text report, even
 // when the system's words about the file are reported.
 TEST(InspectNamesTest, ANameCannotForgeALine) {
