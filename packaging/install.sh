@@ -1,7 +1,8 @@
 #!/bin/sh
 # Puts Zentrova into the desktop's menu of the user who runs it: the entry
 # starts the zentrova in this folder. Run it again after moving the folder;
-# "./install.sh --remove" takes the entry away. The programs stay where
+# "./install.sh --remove" takes the entry away. It adds the bash
+# completion of the tools too, to the user's own folder of completions. The programs stay where
 # they are and write their flag beside themselves, in this folder.
 set -eu
 # A CDPATH would let cd pick a folder of the same name elsewhere.
@@ -18,9 +19,10 @@ here=${here%"$nl".}
 data=${XDG_DATA_HOME:-$HOME/.local/share}
 entry=$data/applications/zentrova.desktop
 icon=$data/icons/hicolor/64x64/apps/zentrova.png
+completions=$data/bash-completion/completions
 
 if [ "${1:-}" = --remove ]; then
-  rm -f "$entry" "$icon"
+  rm -f "$entry" "$icon" "$completions/zentrova-inspect" "$completions/zentrova-repair"
   printf 'removed %s and %s\n' "$entry" "$icon"
   exit 0
 fi
@@ -41,13 +43,19 @@ exec_path=$(printf '%s\n' "$here/zentrova" |
 
 # Nothing is left half-written: each file is made beside its place and
 # renamed into it.
-trap 'rm -f "$entry.new" "$icon.new"' EXIT
+trap 'rm -f "$entry.new" "$icon.new" "$completions"/*.new' EXIT
 mkdir -p "$(dirname "$entry")" "$(dirname "$icon")"
 exec_path=$exec_path awk '/^Exec=/ { print "Exec=\"" ENVIRON["exec_path"] "\""; next } { print }' \
   "$here/zentrova.desktop" >"$entry.new"
 cp "$here/zentrova.png" "$icon.new"
 mv "$icon.new" "$icon"
 mv "$entry.new" "$entry"
+# Bash completion of the tools, which bash-completion finds there by name.
+mkdir -p "$completions"
+for program in zentrova-inspect zentrova-repair; do
+  cp "$here/zentrova.bash-completion" "$completions/$program.new"
+  mv "$completions/$program.new" "$completions/$program"
+done
 if command -v update-desktop-database >/dev/null 2>&1; then
   update-desktop-database "$(dirname "$entry")" || true
 fi

@@ -9,10 +9,15 @@
 #     license, zentrova.exe carries no debug sections and checks a table
 #     under wine;
 #   - the library installed with cmake --install, and the libkvdbf-dev
-#     package installed with dpkg (and removed again): the header lies in
+#     package (its archive stripped) installed with dpkg (and removed
+#     again): the header lies in
 #     include/kvdbf/, the license is the package's copyright file, and the
 #     consumer project in tests/consumer builds against each, through its
-#     CMake package and through pkg-config, and runs on a table.
+#     CMake package and through pkg-config, and runs on a table;
+#   - the zentrova package of the programs, installed with apt: its
+#     dependencies declared, each program run from it, its manual pages,
+#     completion, menu entry and license there, and nothing left once it
+#     is purged.
 # Uses the release and win32 builds of scripts/test.sh (the presets, in
 # build/release and build/win32), configuring them if they are not there
 # yet.
@@ -79,6 +84,7 @@ expect_flag "$unpacked" 0
 usage=$("$unpacked/zentrova" --help)
 [ "${usage%%$'\n'*}" = "Usage: zentrova WORD TABLE [WORD]..." ] || fail "zentrova --help from the tar.gz: $usage"
 expect_flag "$unpacked" 0
+[ -f "$unpacked/zentrova.bash-completion" ] || fail "the tar.gz holds no bash completion"
 # The manual pages, beside the programs.
 for page in zentrova.1 zentrova-inspect.1 zentrova-repair.1; do
   [ -f "$unpacked/$page" ] || fail "the tar.gz holds no manual page $page"
@@ -177,6 +183,10 @@ dpkg-deb -c "$deb" | awk '{ print $NF }' >"$work/deb-files"
 if grep -Ev '^\./(usr/?|usr/include/?|usr/include/kvdbf/?|usr/include/kvdbf/KVDBF\.h|usr/lib/?|usr/lib/libkvdbf\.a|usr/lib/cmake/?|usr/lib/cmake/kvdbf/.*|usr/lib/pkgconfig/?|usr/lib/pkgconfig/kvdbf\.pc|usr/share/?|usr/share/doc/?|usr/share/doc/libkvdbf-dev/?|usr/share/doc/libkvdbf-dev/copyright)$' "$work/deb-files"; then
   fail "the package holds more than the library (above)"
 fi
+dpkg-deb -x "$deb" "$work/library-deb"
+if objdump -h "$work/library-deb/usr/lib/libkvdbf.a" | grep -q '\.debug'; then
+  fail "libkvdbf.a in the package carries debugging symbols"
+fi
 $SUDO dpkg -i "$deb" >/dev/null
 trap '$SUDO dpkg -r libkvdbf-dev >/dev/null; rm -rf "$work"' EXIT
 expect_header /usr
@@ -185,5 +195,34 @@ consumer_check deb-package /usr/lib/cmake/kvdbf -DKVDBF_CONSUMER_SOURCE=package
 PKG_CONFIG_PATH="" consumer_check deb-pkg-config /usr/lib/pkgconfig -DKVDBF_CONSUMER_SOURCE=pkg-config
 $SUDO dpkg -r libkvdbf-dev >/dev/null
 trap 'rm -rf "$work"' EXIT
+
+echo "== the zentrova package, installed with apt and removed again"
+deb="$release/packages/zentrova_${version}_$(dpkg --print-architecture).deb"
+if dpkg-query -W -f='${Status}' zentrova 2>/dev/null | grep -q "install ok installed"; then
+  fail "zentrova is installed already; remove it first (apt-get purge zentrova)"
+fi
+dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "the zentrova package declares no dependency on Qt's widgets"
+$SUDO apt-get install -y -q "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt cannot install $deb"; }
+trap '$SUDO apt-get purge -y -q zentrova >/dev/null 2>&1; rm -rf "$work"' EXIT
+# Each program, from the package.
+zentrova check "$work/t.dbf"
+[ "$(head -c 1 /var/lib/zentrova/flag)" = 1 ] || fail "the packaged zentrova wrote no 1 into /var/lib/zentrova/flag"
+zentrova --version | grep -qx "zentrova $version" || fail "the packaged zentrova --version"
+/usr/lib/zentrova/zentrova-window --help >/dev/null || fail "the packaged zentrova-window --help"
+zentrova-inspect --quiet "$work/t.dbf" || fail "the packaged zentrova-inspect found the table unsound"
+zentrova-repair "$work/t.dbf" >/dev/null || fail "the packaged zentrova-repair found something to mend"
+for page in zentrova zentrova-inspect zentrova-repair; do
+  man -w "$page" >/dev/null 2>&1 || fail "no manual page $page from the package"
+done
+for program in zentrova-inspect zentrova-repair; do
+  [ -f "/usr/share/bash-completion/completions/$program" ] || fail "the package holds no bash completion of $program"
+done
+desktop-file-validate /usr/share/applications/zentrova.desktop
+cmp -s LICENSE /usr/share/doc/zentrova/copyright || fail "the zentrova package's copyright file is not the license"
+$SUDO apt-get purge -y -q zentrova >/dev/null 2>&1
+trap 'rm -rf "$work"' EXIT
+for left in /usr/lib/zentrova /var/lib/zentrova /usr/bin/zentrova /usr/share/bash-completion/completions/zentrova-inspect; do
+  [ ! -e "$left" ] && [ ! -L "$left" ] || fail "the purged package left $left"
+done
 
 echo "== every package checked"

@@ -14,7 +14,7 @@ import sys
 import tempfile
 import unittest
 
-INSTALL_SH, DESKTOP_ENTRY, ICON, DESKTOP_FILE_VALIDATE = sys.argv[1:5]
+INSTALL_SH, DESKTOP_ENTRY, ICON, DESKTOP_FILE_VALIDATE, COMPLETION = sys.argv[1:6]
 
 # The escapes of a desktop entry's string values.
 STRING_ESCAPES = {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}
@@ -125,6 +125,7 @@ class InstallScriptTest(unittest.TestCase):
             shutil.copy(INSTALL_SH, os.path.join(folder, "install.sh"))
             shutil.copy(DESKTOP_ENTRY, os.path.join(folder, "zentrova.desktop"))
             shutil.copy(ICON, os.path.join(folder, "zentrova.png"))
+            shutil.copy(COMPLETION, os.path.join(folder, "zentrova.bash-completion"))
         return os.path.join(self.work, "real", name)
 
     def install(self, name, cdpath=None):
@@ -156,7 +157,13 @@ class InstallScriptTest(unittest.TestCase):
                 self.assertEqual(exec_argv(text), [os.path.join(folder, "zentrova")], text)
                 validate = subprocess.run([DESKTOP_FILE_VALIDATE, entry], capture_output=True, text=True)
                 self.assertEqual((validate.returncode, validate.stdout + validate.stderr), (0, ""), text)
-                leftovers = [f for f in self.left_behind() if f not in (entry, icon) and "mimeinfo.cache" not in f]
+                completions = [os.path.join(self.data, "bash-completion", "completions", program)
+                               for program in ("zentrova-inspect", "zentrova-repair")]
+                for completion in completions:
+                    with open(completion, encoding="utf-8") as f, open(COMPLETION, encoding="utf-8") as source:
+                        self.assertEqual(f.read(), source.read())
+                leftovers = [f for f in self.left_behind()
+                             if f not in [entry, icon] + completions and "mimeinfo.cache" not in f]
                 self.assertEqual(leftovers, [])
                 shutil.rmtree(self.data)
 
