@@ -55,7 +55,7 @@ jobs=${ZENTROVA_JOBS:-$(nproc)}
 export ZENTROVA_JOBS=$jobs
 
 # The project's own sources, as clang-format and clang-tidy take them.
-source_folders=(table platform app diagnosis inspect repair python testing tests bench fuzz)
+source_folders=(table platform app cli diagnosis inspect repair python testing tests bench fuzz)
 
 stage_deps() {
   scripts/install-deps.sh test
