@@ -33,6 +33,9 @@ test_packages=(
   python3 hyperfine
   # The repair's memory benchmark: GNU time's peak resident set.
   time
+  # The recipes of the documents: GNU parallel in doc/inspect.md's "Many
+  # machines", strace in bench/inspect_cost.sh's count of system calls.
+  parallel strace
   # Independent DBF tools the interop tests run as black boxes.
   shapelib gdal-bin python3-dbfread
   # The Windows build and its tests under wine with a Russian locale.

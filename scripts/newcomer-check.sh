@@ -53,6 +53,16 @@ consumer() {
   [ "$counts" = "2 rows, 3 columns" ] || fail "the consumer ($generator, ${type:-none}, $mode) read '$counts'"
 }
 
+# The consumer as its README shows it, with its defaults only.
+plain="$work/consumer-plain"
+{ cmake -S tests/consumer -B "$plain" && cmake --build "$plain" --target kvdbf_consumer -j "$jobs"; } \
+  >"$plain.log" 2>&1 || {
+  cat "$plain.log" >&2
+  fail "the consumer does not build with its defaults"
+}
+[ "$("$plain/kvdbf_consumer" --create "$plain/t.dbf")" = "2 rows, 3 columns" ] || fail "the plain consumer"
+echo "consumer with its defaults: builds and reads a table"
+
 for generator in "Unix Makefiles" Ninja; do
   for type in "" Debug Release RelWithDebInfo; do
     consumer "$generator" "$type" subdirectory -DZENTROVA_SOURCE_DIR="$PWD"
