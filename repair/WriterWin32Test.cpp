@@ -11,6 +11,7 @@
 
 #include "platform/Env.h"
 #include "platform/FileSystem.h"
+#include "platform/Process.h"
 #include "repair/Writer.h"
 #include "testing/FaultyFileSystem.h"
 #include "testing/TestSupport.h"
@@ -72,6 +73,26 @@ TEST(RepairWriterWin32Test, AnOldSideFileInAnotherLetterCaseIsRefusedByName) {
   EXPECT_EQ(Wide(dir / "new.dbf") + L".cut", result.InTheWay);
   EXPECT_EQ("someone's", ReadFile(dir / "NEW.DBF.CUT"));
   EXPECT_EQ((std::set<std::string>{"t.dbf", "NEW.DBF.CUT"}), Names(dir.path()));
+}
+
+// The reason for a failure is the system's own words in UTF-8, and the
+// name in it the real one.
+TEST(RepairWriterWin32Test, AnErrorIsInUtf8WithTheRealName) {
+  TempDir dir;
+  const Bytes original = testing_support::BigOriginal();
+  WriteFile(dir / "t.dbf", original);
+  const std::filesystem::path output = dir.path() / L"\x8868\x683C" / L"\x8868\x683C.dbf";
+  try {
+    repair::WriteToOutput(platform::NativeFileSystem(), testing_support::Mends(original, 9), Wide(dir / "t.dbf"),
+                          output.wstring(), false);
+    FAIL() << "no error";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(std::errc::no_such_file_or_directory, e.code().default_error_condition()) << e.what();
+    const std::u8string name = output.u8string();
+    EXPECT_EQ("cannot create " + std::string(name.begin(), name.end()) + ": " + platform::SystemMessage(e.code()),
+              e.what());
+  }
+  EXPECT_EQ(std::set<std::string>{"t.dbf"}, Names(dir.path()));
 }
 
 // A name with a colon in its last part would name a stream inside another

@@ -1,6 +1,7 @@
 // The program's entry on Windows: the arguments come wide and go on in
 // UTF-8; the reports leave as they are made, lines ending in "\n" alone.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@
 
 int wmain(int argc, wchar_t** argv) {
   platform::win32::HardenProcess();
-  const std::vector<std::string> args = platform::win32::Utf8Arguments(argc, argv);
+  const std::optional<std::vector<std::string>> args = platform::win32::Utf8Arguments(argc, argv, "zentrova-inspect");
+  if (!args) return inspect::kUsageError;
   platform::KeepStandardOutputBytes();
-  return inspect::RunInspect(args, platform::StandardErrorIsTerminal(), platform::StandardOutputIsOnThatTerminal());
+  return inspect::RunInspect(*args, platform::StandardErrorIsTerminal(), platform::StandardOutputIsOnThatTerminal());
 }

@@ -3,9 +3,10 @@
 // MoveFileExW with write-through for the rename.
 
 #include <string>
+#include <system_error>
 
-#include "platform/CodePages.h"
 #include "platform/FileSystem.h"
+#include "platform/Process.h"
 #include "platform/win32/Win32.h"
 #include "platform/win32/Win32Files.h"
 
@@ -16,11 +17,25 @@ using win32::ScopedHandle;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Throws the calling thread's last error for what was done to path. The
-// error is read first: converting the path calls the system.
+// Windows error codes whose words are the system's own in UTF-8, from
+// FormatMessageW, as every report of the programs is UTF-8; they compare
+// with the portable conditions (std::errc) as the system's category does.
+class Utf8SystemCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "windows"; }
+  std::string message(int code) const override { return SystemMessage({code, std::system_category()}); }
+  std::error_condition default_error_condition(int code) const noexcept override {
+    return std::system_category().default_error_condition(code);
+  }
+};
+
+// Throws the calling thread's last error for what was done to path, the
+// path and the system's words in UTF-8. The error is read first:
+// converting the path calls the system.
 [[noreturn]] void ThrowError(const std::string& what, const std::wstring& path) {
+  static const Utf8SystemCategory category;
   const DWORD code = ::GetLastError();
-  throw win32::WindowsError(what + " " + UnicodeToAnsi(path), code);
+  throw std::system_error(static_cast<int>(code), category, what + " " + NameBytes(path));
 }
 
 // True when the last part of path names a stream of a file ("t.dbf:s"),
@@ -161,7 +176,7 @@ class Win32FileSystem final : public FileSystem {
         return LinkResult::kNotSupported;
       default:
         ::SetLastError(code);
-        ThrowError("cannot link " + UnicodeToAnsi(existing) + " as", link);
+        ThrowError("cannot link " + NameBytes(existing) + " as", link);
     }
   }
 
@@ -169,7 +184,7 @@ class Win32FileSystem final : public FileSystem {
     CheckName(from, "cannot rename");
     CheckName(to, "cannot rename");
     if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-      ThrowError("cannot rename " + UnicodeToAnsi(from) + " to", to);
+      ThrowError("cannot rename " + NameBytes(from) + " to", to);
     }
   }
 

@@ -1,6 +1,7 @@
 // The program's entry on Windows: the arguments come wide and go on in
 // UTF-8; the reports leave as they are made, lines ending in "\n" alone.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,10 +9,12 @@
 #include "platform/win32/Win32Arguments.h"
 #include "platform/win32/Win32Hardening.h"
 #include "repair/RepairCli.h"
+#include "repair/RepairTable.h"
 
 int wmain(int argc, wchar_t** argv) {
   platform::win32::HardenProcess();
-  const std::vector<std::string> args = platform::win32::Utf8Arguments(argc, argv);
+  const std::optional<std::vector<std::string>> args = platform::win32::Utf8Arguments(argc, argv, "zentrova-repair");
+  if (!args) return repair::kUsage;
   platform::KeepStandardOutputBytes();
-  return repair::RunRepair(args);
+  return repair::RunRepair(*args);
 }

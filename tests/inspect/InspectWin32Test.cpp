@@ -219,4 +219,17 @@ TEST(InspectWin32Test, TheSearchGoesOnPastAFolderWithALongPath) {
   }
 }
 
+// A UTF-16 surrogate without its pair is a legal NTFS name that no UTF-8
+// text can hold: a usage error that names the argument.
+TEST(InspectWin32Test, AnArgumentWithAnUnpairedSurrogateIsAUsageError) {
+  TempDir dir;
+  const fs::path program = ZENTROVA_INSPECT_EXE;
+  const testing_support::ProgramResult result = testing_support::RunCommandLine(
+      program, L"\"" + program.wstring() + L"\" " + (dir / "t").wstring() + L"\xD800.dbf");
+  EXPECT_EQ(64, result.exit_code) << result.standard_error;
+  EXPECT_NE(std::string::npos, result.standard_error.find("zentrova-inspect: the argument")) << result.standard_error;
+  EXPECT_NE(std::string::npos, result.standard_error.find("t\\uD800.dbf")) << result.standard_error;
+  EXPECT_EQ("", result.standard_output);
+}
+
 }  // namespace

@@ -8,7 +8,9 @@
 #include <set>
 #include <sstream>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "testing/RunProgramWin32.h"
+#else
 #include <unistd.h>
 #endif
 
@@ -232,6 +234,21 @@ TEST_F(RepairProgramTest, AReportThatCannotBeWrittenIsAnOperationalError) {
       testing_support::RunProgram("/bin/sh", {"-c", std::string(ZENTROVA_REPAIR_EXE) + " " + cut() + " >/dev/full"});
   EXPECT_EQ(1 | 8, result.exit_code);
   EXPECT_NE(std::string::npos, result.standard_error.find("the report could not be written")) << result.standard_error;
+}
+#endif
+
+#ifdef _WIN32
+// A UTF-16 surrogate without its pair is a legal NTFS name that no UTF-8
+// text can hold: a usage error that names the argument.
+TEST_F(RepairProgramTest, AnArgumentWithAnUnpairedSurrogateIsAUsageError) {
+  const fs::path program = ZENTROVA_REPAIR_EXE;
+  const ProgramResult result =
+      testing_support::RunCommandLine(program, L"\"" + program.wstring() + L"\" --in-place " + (dir_ / "t").wstring() +
+                                                   L"\xD800.dbf " + fs::path(cut()).wstring());
+  EXPECT_EQ(16, result.exit_code) << result.standard_error;
+  EXPECT_NE(std::string::npos, result.standard_error.find("zentrova-repair: the argument")) << result.standard_error;
+  EXPECT_NE(std::string::npos, result.standard_error.find("t\\uD800.dbf")) << result.standard_error;
+  ExpectUntouched("an unpaired surrogate");
 }
 #endif
 
