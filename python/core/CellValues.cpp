@@ -96,7 +96,8 @@ class BatchMaker {
   }
 
   bool Number(const ReaderColumn& column, std::string_view cell, Value& value) {
-    const std::string_view text = Trimmed(cell);
+    // Zero bytes after the number are a writer's padding, as blanks are.
+    const std::string_view text = Trimmed(cell.substr(0, cell.find_last_not_of('\0') + 1));
     if (options_.Decimal) {
       value = Bytes(text);
       value.Type = Kind::kNumber;
@@ -104,7 +105,8 @@ class BatchMaker {
     }
     std::string_view digits = text;
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (column.Type == 'N' && text.find('.') == std::string_view::npos) {
+    // An exponent makes it a float, as a point does.
+    if (column.Type == 'N' && text.find_first_of(".Ee") == std::string_view::npos) {
       const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value.Int);
       if (error == std::errc() && end == digits.data() + digits.size()) {
         value.Type = Kind::kInt;

@@ -165,6 +165,7 @@ CELLS = [
     ("N", 3, 0, b"***", None), ("N", 3, 0, b"12 ", 12), ("N", 3, 0, b" +1", 1), ("N", 3, 1, b".5 ", 0.5),
     ("N", 3, 0, b" 1.", 1.0), ("N", 25, 0, b"1234567890123456789012345", 1234567890123456789012345),
     ("F", 3, 0, b" 12", 12.0), ("F", 3, 1, b"1.5", 1.5), ("F", 3, 0, b"   ", None),
+    ("N", 12, 0, b"1.111049E-01", 0.1111049), ("N", 7, 0, b" 15e+01", 150.0), ("F", 8, 0, b"-2.5E-02", -0.025),
     ("D", 8, 0, b"20240229", datetime.date(2024, 2, 29)), ("D", 8, 0, b"        ", None),
     ("D", 8, 0, b"00000000", None),
     ("L", 1, 0, b"T", True), ("L", 1, 0, b"y", True), ("L", 1, 0, b"N", False), ("L", 1, 0, b"f", False),
@@ -185,6 +186,19 @@ def test_a_cell_gives_its_value(make_table, kind, width, decimals, cell, value):
     if kind != "B":
         ((peer,),) = dbfread_records(path, "cp866")
         assert peer == value and type(peer) is type(value)
+
+
+# Numbers followed by zero bytes, as a database framework writes them:
+# read as the numbers (the peer fails on them).
+@pytest.mark.parametrize("kind, width, cell, value", [
+    ("N", 8, b"12\0\0\0\0\0\0", 12), ("N", 16, b"72527513755.000\0", 72527513755.0), ("F", 6, b"-1.5\0\0", -1.5),
+    ("N", 10, b"1.5E+02\0\0\0", 150.0),
+])
+def test_a_number_padded_with_zero_bytes_gives_its_value(make_table, kind, width, cell, value):
+    path = make_table([("X", kind, width, 0)], [cell])
+    with zentrova.Table(path) as table:
+        ((got,),) = table.records()
+        assert got == value and type(got) is type(value), (cell, got)
 
 
 BAD_CELLS = [
@@ -437,6 +451,11 @@ def test_damaged_cases_raise_only_the_documented_errors(inspect_cases):
             except dbfread.exceptions.DBFNotFound:
                 continue
             except dbfread.exceptions.MissingMemoFile:
+                continue
+            except ValueError:
+                # The peer cannot read numbers padded with zero bytes, a
+                # writer's convention the inspection notes.
+                assert any(c["cells"]["nul_padded"] > 0 for c in report["columns"]), path
                 continue
             assert records == peer, path
     assert {"read", "TableError", "CellError", "FileNotFoundError", "IsADirectoryError"} <= outcomes
