@@ -61,8 +61,10 @@ std::vector<std::string_view> TableWarnings(const TableReport& report) {
   if (report.DateInvalid()) names.push_back("date-invalid");
   if (report.CountMismatch()) names.push_back("record-count");
   if (report.StrayBytes > 0) names.push_back("stray-bytes");
+  if (report.OtherDescriptors()) names.push_back("descriptor-size");
   if (report.HeaderLengthMismatch()) names.push_back("header-length");
-  if (report.NoTerminator()) names.push_back("no-terminator");
+  if (report.NoTerminator() && !report.LineFeedTerminator()) names.push_back("no-terminator");
+  if (report.LineFeedTerminator()) names.push_back("line-feed-terminator");
   if (report.RecordLengthMismatch()) names.push_back("record-length");
   if (report.Marker == EndMarker::kMisplaced) names.push_back("end-marker-misplaced");
   if (report.FlagsCounted() && report.OddFlags > 0) names.push_back("odd-flags");

@@ -59,22 +59,26 @@ class Reader {
   int64_t held_ = 0;
 };
 
-ColumnReport DescribeColumn(const DbfColumn& column, int64_t offset) {
+// A column of a descriptor whose name takes the bytes name.
+ColumnReport DescribeColumn(std::string_view name, uint8_t type, int width, int decimals, int64_t offset) {
   ColumnReport report;
-  const auto* name = reinterpret_cast<const char*>(column.Name.data());
-  std::string_view bytes(name, column.Name.size());
-  const size_t end = std::min(bytes.find('\0'), bytes.size());
-  report.Warnings.BytesAfterName = bytes.find_first_not_of('\0', end) != std::string_view::npos;
-  std::string_view shown = bytes.substr(0, end);
+  const size_t end = std::min(name.find('\0'), name.size());
+  report.Warnings.BytesAfterName = name.find_first_not_of('\0', end) != std::string_view::npos;
+  std::string_view shown = name.substr(0, end);
   while (!shown.empty() && shown.back() == ' ') shown.remove_suffix(1);
   report.Name = dbf::FromAnsi(shown);
-  report.Type = column.FieldType;
-  report.Width = column.Length;
-  report.Decimals = column.DecimalCount;
+  report.Type = type;
+  report.Width = width;
+  report.Decimals = decimals;
   report.Offset = offset;
-  report.Warnings.UnknownType = !IsKnownType(column.FieldType);
-  report.Warnings.ZeroWidth = column.Length == 0;
+  report.Warnings.UnknownType = !IsKnownType(type);
+  report.Warnings.ZeroWidth = width == 0;
   return report;
+}
+
+ColumnReport DescribeColumn(const DbfColumn& column, int64_t offset) {
+  const std::string_view name(reinterpret_cast<const char*>(column.Name.data()), column.Name.size());
+  return DescribeColumn(name, column.FieldType, column.Length, column.DecimalCount, offset);
 }
 
 std::wstring Folded(std::wstring name) {
@@ -82,12 +86,24 @@ std::wstring Folded(std::wstring name) {
   return name;
 }
 
-void MarkDuplicates(std::vector<ColumnReport>& columns) {
-  std::vector<std::wstring> seen;
-  for (ColumnReport& column : columns) {
+// Marks each column whose name an earlier one has, and gathers the names
+// more than one has with their columns.
+void MarkDuplicates(TableReport& report) {
+  std::vector<std::wstring> seen;  // the folded names of the columns so far
+  std::vector<size_t> repeated;    // for each of report.Repeated, the index of its first column
+  for (size_t c = 0; c < report.Columns.size(); ++c) {
+    ColumnReport& column = report.Columns[c];
     std::wstring name = Folded(column.Name);
-    column.Warnings.DuplicateName = std::find(seen.begin(), seen.end(), name) != seen.end();
+    const auto first = static_cast<size_t>(std::find(seen.begin(), seen.end(), name) - seen.begin());
+    column.Warnings.DuplicateName = first < seen.size();
     seen.push_back(std::move(name));
+    if (!column.Warnings.DuplicateName) continue;
+    const auto known = static_cast<size_t>(std::find(repeated.begin(), repeated.end(), first) - repeated.begin());
+    if (known == repeated.size()) {
+      repeated.push_back(first);
+      report.Repeated.push_back({report.Columns[first].Name, {static_cast<int>(first) + 1}});
+    }
+    report.Repeated[known].Columns.push_back(static_cast<int>(c) + 1);
   }
 }
 
@@ -97,6 +113,58 @@ constexpr int64_t kFoxProBlock = 263;
 int ThisYear() {
   const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
   return static_cast<int>(std::chrono::year_month_day{today}.year());
+}
+
+// The count of the columns before a line feed that stands in the
+// terminator's place, -1 when there is none: the header length is 32 x n
+// + 33, the byte before the records is 0x0A, the checker's scan read past
+// it (no 0x0D ended the descriptors before), the flag and the first n
+// widths make the header's record length, and the records the header
+// counts end the file, or one end marker after them does. bytes holds the
+// header and the held descriptors.
+int LineFeedColumns(const uint8_t* bytes, int held, Reader& reader, const TableReport& report) {
+  const int64_t header_length = report.HeaderLength;
+  const int64_t blocks = header_length - dbf::kHeaderSize - 1;
+  if (IsVisualFoxPro(report.Version) || blocks <= 0 || blocks % dbf::kDescriptorSize != 0) return -1;
+  const auto n = static_cast<int>(blocks / dbf::kDescriptorSize);
+  if (n >= held || bytes[header_length - 1] != '\n') return -1;
+  int64_t record_length = 1;
+  for (int c = 0; c < n; ++c) record_length += bytes[dbf::kHeaderSize + int64_t{dbf::kDescriptorSize} * c + 16];
+  if (record_length != report.RecordLength || report.RecordCount < 0) return -1;
+  const int64_t end = header_length + int64_t{report.RecordCount} * record_length;
+  const bool whole =
+      report.FileLength == end || (report.FileLength == end + 1 && reader.ByteAt(end) == dbf::kEndMarker);
+  return whole ? n : -1;
+}
+
+// The columns of a dBASE 7 table from its own descriptors: 48 bytes each
+// from offset 68, up to a 0x0D.
+void ReadDbase7Columns(Reader& reader, TableReport& report) {
+  constexpr int64_t kHeader = 68;
+  constexpr int64_t kNameSize = 32;
+  constexpr int kMost = static_cast<int>((32767 - kHeader - 1) / kDbase7DescriptorSize);
+  report.DescriptorsFrom = kHeader;
+  report.DescriptorSize = kDbase7DescriptorSize;
+  report.Columns.clear();
+  const int64_t whole = std::max<int64_t>(0, (report.FileLength - kHeader) / kDbase7DescriptorSize);
+  const int64_t blocks = std::min<int64_t>(whole, kMost);
+  const uint8_t* bytes = reader.At(kHeader, blocks * kDbase7DescriptorSize + 1);
+  int64_t offset = 1;
+  int64_t at = 0;
+  for (; at < blocks * kDbase7DescriptorSize && bytes[at] != dbf::kTerminator; at += kDbase7DescriptorSize) {
+    const uint8_t* d = bytes + at;
+    const std::string_view name(reinterpret_cast<const char*>(d), kNameSize);
+    report.Columns.push_back(DescribeColumn(name, d[kNameSize], d[kNameSize + 1], d[kNameSize + 2], offset));
+    offset += d[kNameSize + 1];
+  }
+  if (kHeader + at < report.FileLength && bytes[at] == dbf::kTerminator) {
+    report.TerminatorOffset = kHeader + at;
+    report.ExpectedHeaderLength = kHeader + at + 1;
+    report.ExpectedRecordLength = offset;
+    report.ScanEnd = DescriptorsEnd::kTerminator;
+  } else {
+    report.ScanEnd = blocks == kMost ? DescriptorsEnd::kTooMany : DescriptorsEnd::kFileEnds;
+  }
 }
 
 void ReadColumns(Reader& reader, TableReport& report) {
@@ -118,15 +186,19 @@ void ReadColumns(Reader& reader, TableReport& report) {
   // only the descriptors the file holds whole are columns.
   const int held =
       static_cast<int>(std::min<int64_t>(scan.Columns, (report.FileLength - dbf::kHeaderSize) / dbf::kDescriptorSize));
+  report.ScannedColumns = held;
+  const int line_feed = LineFeedColumns(bytes, held, reader, report);
+  // It may have read past what the reader held.
+  bytes = reader.At(0, dbf::kHeaderSize + area);
+  const int columns = line_feed >= 0 ? line_feed : held;
   int64_t offset = 1;
-  for (int c = 0; c < held; ++c) {
+  for (int c = 0; c < columns; ++c) {
     // c < kMostColumns: the int product cannot overflow.
     // NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result)
     const DbfColumn column = dbf::DecodeColumn(bytes + dbf::kHeaderSize + c * dbf::kDescriptorSize);
     report.Columns.push_back(DescribeColumn(column, offset));
     offset += column.Length;
   }
-  MarkDuplicates(report.Columns);
 
   // The scan stops before the terminator when only the terminator is left:
   // look at the byte after the last column all the same.
@@ -138,6 +210,20 @@ void ReadColumns(Reader& reader, TableReport& report) {
   } else {
     report.ScanEnd = scan.Overflow ? DescriptorsEnd::kTooMany : DescriptorsEnd::kFileEnds;
   }
+  if (line_feed >= 0) {
+    // A record that begins with 0x0D may have ended the scan later on.
+    report.TerminatorOffset = -1;
+    report.LineFeedAt = report.HeaderLength - 1;
+    report.ExpectedHeaderLength = report.HeaderLength;
+    report.ExpectedRecordLength = offset;
+  }
+  if (IsDbase7(report.Version)) {
+    report.TerminatorOffset = -1;
+    report.ExpectedHeaderLength = -1;
+    report.ExpectedRecordLength = -1;
+    ReadDbase7Columns(reader, report);
+  }
+  MarkDuplicates(report);
 }
 
 // The checker of the table's cells.
@@ -154,7 +240,7 @@ CellChecker MakeChecker(const TableReport& report) {
 CellsSkipped WhyNoCells(const TableReport& report) {
   if (!report.RecordsKnown()) return CellsSkipped::kRecordsUnknown;
   if (report.RecordsHeld == 0) return CellsSkipped::kNoRecords;
-  if (report.NoTerminator()) return CellsSkipped::kNoTerminator;
+  if (report.NoTerminator() && !report.LineFeedTerminator()) return CellsSkipped::kNoTerminator;
   if (report.RecordLengthMismatch()) return CellsSkipped::kLengthsDiffer;
   return CellsSkipped::kNo;
 }
@@ -314,6 +400,8 @@ void FindMemoFile(const std::filesystem::path& table, TableReport& report) {
 }
 
 }  // namespace
+
+bool IsDbase7(uint8_t version) { return version == 0x04 || version == 0x8C; }
 
 bool IsVisualFoxPro(uint8_t version) { return version >= 0x30 && version <= 0x32; }
 

@@ -77,6 +77,17 @@ struct ColumnWarnings {
   bool Any() const { return UnknownType || ZeroWidth || BytesAfterName || DuplicateName; }
 };
 
+// A name that more than one column has, letter case aside.
+struct RepeatedName {
+  std::wstring Name;         // as the first of those columns has it
+  std::vector<int> Columns;  // their numbers, from 1
+};
+
+// The length of a descriptor as the checker reads it, from offset 32; and
+// of a dBASE 7 descriptor, from offset 68.
+constexpr int kDescriptorSize = 32;
+constexpr int kDbase7DescriptorSize = 48;
+
 struct ColumnReport {
   std::wstring Name;  // the name bytes before the first zero byte, trailing spaces removed
   uint8_t Type = 0;
@@ -112,6 +123,22 @@ struct TableReport {
   int16_t RecordLength = 0;           // the header's claim
   int64_t ExpectedRecordLength = -1;  // 1 + the widths; -1 without a terminator
 
+  // Where the descriptors the columns come from start, and the length of
+  // each: 32 bytes from 32 as the checker reads them, or in a dBASE 7
+  // table 48 bytes from 68.
+  int64_t DescriptorsFrom = 32;
+  int DescriptorSize = kDescriptorSize;
+  // The descriptors the checker's scan reads that the file holds whole;
+  // as many as Columns but where the columns come from descriptors of
+  // another size or a line feed stands for the terminator.
+  int ScannedColumns = 0;
+  // Where a 0x0A stands in the terminator's place, as a conversion of line
+  // ends leaves it, the header's lengths, the descriptors before it and
+  // the file's length all agreeing: Columns are then those descriptors,
+  // and the lengths are expected as they say. -1 otherwise. The checker's
+  // scan still finds no terminator there.
+  int64_t LineFeedAt = -1;
+
   EndMarker Marker = EndMarker::kMissing;
   // HeaderLength + RecordCount * RecordLength; -1 when the record area is
   // not known or the count is negative
@@ -127,6 +154,7 @@ struct TableReport {
   // Every column up to the terminator, however many; none the file does
   // not hold whole.
   std::vector<ColumnReport> Columns;
+  std::vector<RepeatedName> Repeated;  // each name more than one of Columns has, in the order of its first
   CellsSkipped Cells = CellsSkipped::kNoRecords;
   // Which code page the text of the C cells reads in, weighed when the
   // cells were checked.
@@ -141,13 +169,21 @@ struct TableReport {
   // Deleted and the flag counts hold for every record held.
   bool FlagsCounted() const { return RecordsKnown() && Cells != CellsSkipped::kOutOfMemory; }
   bool CountMismatch() const { return RecordsKnown() && RecordCount != RecordsHeld; }
+  // A dBASE 7 header may hold field properties after the terminator: it
+  // may be longer than its descriptors.
   bool HeaderLengthMismatch() const {
-    return HeaderRead && ExpectedHeaderLength >= 0 && HeaderLength != ExpectedHeaderLength;
+    return HeaderRead && ExpectedHeaderLength >= 0 && HeaderLength != ExpectedHeaderLength &&
+           !(OtherDescriptors() && HeaderLength > ExpectedHeaderLength);
   }
   bool RecordLengthMismatch() const {
     return HeaderRead && ExpectedRecordLength >= 0 && RecordLength != ExpectedRecordLength;
   }
+  // No 0x0D after the descriptors (true too where a line feed stands in
+  // its place).
   bool NoTerminator() const { return HeaderRead && TerminatorOffset < 0; }
+  bool LineFeedTerminator() const { return HeaderRead && LineFeedAt >= 0; }
+  // The columns come from descriptors of another size than the checker's.
+  bool OtherDescriptors() const { return HeaderRead && DescriptorSize != kDescriptorSize; }
   bool DateInvalid() const;
 };
 
@@ -165,6 +201,10 @@ struct TableReport {
 // for std::bad_alloc when memory is short even for the header and the
 // descriptors: what the records could not be read for is a finding.
 TableReport InspectTable(const std::filesystem::path& path, bool seen_as_normal_file = false, unsigned threads = 1);
+
+// True for the versions of dBASE 7 (0x04, and 0x8C with a memo file),
+// whose header is 68 bytes long and whose descriptors are 48.
+bool IsDbase7(uint8_t version);
 
 // True for the versions of Visual FoxPro (0x30 to 0x32), whose tables keep
 // a block of 263 bytes after the terminator and their memo cells as

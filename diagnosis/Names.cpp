@@ -13,16 +13,26 @@ struct VersionEntry {
   std::string_view Name;
 };
 
+// From Visual FoxPro's table of the header's first byte, and dBASE's
+// description of its level 7 tables (version 4 in the byte's low three
+// bits: 0x04, and 0x8C with a memo file; dBASE IV itself writes 0x03 and
+// 0x8B).
 constexpr VersionEntry kVersions[] = {
     {0x02, "FoxBASE"},
     {0x03, "dBASE III without memo"},
-    {0x04, "dBASE IV without memo"},
+    {0x04, "dBASE 7 without memo"},
     {0x30, "Visual FoxPro"},
     {0x31, "Visual FoxPro with autoincrement"},
     {0x32, "Visual FoxPro with varchar"},
+    {0x43, "dBASE IV SQL table without memo"},
+    {0x63, "dBASE IV SQL system table without memo"},
     {0x83, "dBASE III with memo"},
     {0x8B, "dBASE IV with memo"},
+    {0x8C, "dBASE 7 with memo"},
+    {0xCB, "dBASE IV SQL table with memo"},
+    {0xE5, "HiPer-Six with SMT memo"},
     {0xF5, "FoxPro with memo"},
+    {0xFB, "FoxBASE"},
 };
 
 constexpr std::string_view kKnownTypes = "CNFLDMBGPYTIV@O+0WQ";

@@ -189,6 +189,7 @@ std::string JsonReport(std::string_view path, const TableReport& r) {
     j["header_length"] = {{"header", r.HeaderLength},
                           {"expected", OrNull(r.ExpectedHeaderLength, r.ExpectedHeaderLength >= 0)},
                           {"terminator_at", OrNull(r.TerminatorOffset, r.TerminatorOffset >= 0)},
+                          {"line_feed_at", OrNull(r.LineFeedAt, r.LineFeedAt >= 0)},
                           {"descriptors_end", std::string(DescriptorsEndName(r.ScanEnd))}};
     j["record_length"] = {{"header", r.RecordLength},
                           {"expected", OrNull(r.ExpectedRecordLength, r.ExpectedRecordLength >= 0)}};
@@ -199,9 +200,18 @@ std::string JsonReport(std::string_view path, const TableReport& r) {
                   {"not_checked_because", NameOrNull(CellsSkippedName(r.Cells))}};
     j["text_code_page"] = r.Cells == CellsSkipped::kNo ? TextCodePageJson(r.TextCodePage) : json(nullptr);
     if (r.MemoWanted) j["memo"] = MemoJson(r.Memo);
+    j["descriptors"] = {{"from", r.DescriptorsFrom}, {"size", r.DescriptorSize}, {"scanned", r.ScannedColumns}};
     json columns = json::array();
     for (const ColumnReport& c : r.Columns) columns.push_back(ColumnJson(c));
     j["columns"] = std::move(columns);
+    json repeated = json::array();
+    for (const RepeatedName& name : r.Repeated) {
+      json one = json::object();
+      one["name"] = Utf8(name.Name);
+      one["columns"] = name.Columns;
+      repeated.push_back(std::move(one));
+    }
+    j["repeated_names"] = std::move(repeated);
   }
   return j.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }

@@ -181,7 +181,7 @@ std::string NoTerminatorText(const TableReport& r) {
   if (r.ScanEnd == DescriptorsEnd::kTooMany) {
     return "no terminator after " + N(kMostColumns) + " descriptors, the most a header length spans";
   }
-  const int64_t next = dbf::kHeaderSize + int64_t{dbf::kDescriptorSize} * static_cast<int64_t>(r.Columns.size());
+  const int64_t next = r.DescriptorsFrom + int64_t{r.DescriptorSize} * static_cast<int64_t>(r.Columns.size());
   const std::string descriptor = "descriptor " + N(static_cast<int64_t>(r.Columns.size()) + 1);
   std::string text = "no terminator: the file ends at " + N(r.FileLength);
   if (r.FileLength == next) return text + ", where " + descriptor + " or the terminator belongs";
@@ -190,15 +190,17 @@ std::string NoTerminatorText(const TableReport& r) {
 
 std::string HeaderLengthLine(const TableReport& r) {
   std::string line = "header length: " + N(r.HeaderLength);
+  if (r.LineFeedTerminator()) return line + ", expected " + N(r.ExpectedHeaderLength);
   if (r.NoTerminator()) return line + ", expected unknown, " + NoTerminatorText(r);
   line += ", expected " + N(r.ExpectedHeaderLength);
+  if (r.OtherDescriptors()) line += " or more with field properties";
   if (r.ExpectedHeaderLength != r.TerminatorOffset + 1) line += " with Visual FoxPro's block of 263";
   return line + ", terminator at " + N(r.TerminatorOffset);
 }
 
 std::string RecordLengthLine(const TableReport& r) {
   std::string line = "record length: " + N(r.RecordLength);
-  if (r.NoTerminator()) return line + ", expected unknown: descriptors may be missing";
+  if (r.NoTerminator() && !r.LineFeedTerminator()) return line + ", expected unknown: descriptors may be missing";
   return line + ", expected " + N(r.ExpectedRecordLength);
 }
 
@@ -264,6 +266,22 @@ void AddMemo(const TableReport& r, Lines& out) {
   }
 }
 
+// The columns come from other descriptors than the checker's scan reads.
+std::string ScannedText(const TableReport& r) {
+  return " (zentrova's scan reads " + Count(r.ScannedColumns, "descriptor") + " of 32 bytes from 32)";
+}
+
+void AddRepeatedNames(const TableReport& r, Lines& out) {
+  if (r.Repeated.empty()) return;
+  out.Add(true, "repeated names: " + N(static_cast<int64_t>(r.Repeated.size())) +
+                    " (a reader that keys columns by name keeps one column of each)");
+  for (const RepeatedName& name : r.Repeated) {
+    std::string line = "  " + Shown(Utf8(name.Name)) + ": columns ";
+    for (size_t i = 0; i < name.Columns.size(); ++i) line += (i == 0 ? "" : ", ") + N(name.Columns[i]);
+    out.Add(true, line);
+  }
+}
+
 std::string CellsLine(const TableReport& r) {
   switch (r.Cells) {
     case CellsSkipped::kNo:
@@ -309,6 +327,10 @@ std::string TextReport(std::string_view path, const TableReport& r) {
 
   out.Add(false, "length: " + CountText(r.FileLength, "byte"));
   out.Add(false, "version: " + Hex(r.Version) + " (" + std::string(VersionName(r.Version)) + ")");
+  if (r.OtherDescriptors()) {
+    out.Add(true, "descriptors: " + N(r.DescriptorSize) + " bytes each from " + N(r.DescriptorsFrom) +
+                      ", as dBASE 7 writes them; zentrova and readers of dBASE III take 32 bytes each from 32");
+  }
   if (r.DateInFuture) {
     out.Note(DateLine(r));
   } else {
@@ -317,7 +339,12 @@ std::string TextReport(std::string_view path, const TableReport& r) {
   out.Add(false, "language driver: " + LanguageText(r.LanguageDriver));
   out.Add(r.CountMismatch(), RecordsLine(r));
   if (r.StrayBytes > 0) out.Add(true, "stray bytes: " + N(r.StrayBytes) + " after the last whole record");
-  out.Add(r.HeaderLengthMismatch() || r.NoTerminator(), HeaderLengthLine(r));
+  out.Add(r.HeaderLengthMismatch() || (r.NoTerminator() && !r.LineFeedTerminator()), HeaderLengthLine(r));
+  if (r.LineFeedTerminator()) {
+    out.Add(true, "terminator: 0x0A at " + N(r.LineFeedAt) +
+                      " where 0x0D belongs; the header's lengths and the first " +
+                      N(static_cast<int64_t>(r.Columns.size())) + " descriptors agree");
+  }
   out.Add(r.RecordLengthMismatch(), RecordLengthLine(r));
   AddEndMarker(r, out);
   AddFlags(r, out);
@@ -325,11 +352,15 @@ std::string TextReport(std::string_view path, const TableReport& r) {
   out.Add(r.Cells == CellsSkipped::kOutOfMemory, CellsLine(r));
   AddTextCodePage(r, out);
   const auto count = static_cast<int64_t>(r.Columns.size());
-  out.Add(false, "columns: " + N(count) + (count > dbf::kMaxColumns ? " (zentrova reads at most 255)" : ""));
+  const std::string remark = r.ScannedColumns != count  ? ScannedText(r)
+                             : count > dbf::kMaxColumns ? " (zentrova reads at most 255)"
+                                                        : "";
+  out.Add(false, "columns: " + N(count) + remark);
   for (size_t i = 0; i < r.Columns.size(); ++i) {
     out.Add(r.Columns[i].Warnings.Any(), ColumnText(i + 1, r.Columns[i]));
     AddCells(r.Columns[i], out);
   }
+  AddRepeatedNames(r, out);
   return out.Done();
 }
 

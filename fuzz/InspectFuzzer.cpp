@@ -40,7 +40,9 @@ void CheckAgainstTheClass(const inspect::TableReport& report) {
   // The class counts a first descriptor that the file holds only in part;
   // the inspection lists only what the file holds.
   const size_t partial = report.FileLength < 64 && report.TerminatorOffset < 0 ? 1 : 0;
-  if (opened) Check(table.ColumnsCount() == report.Columns.size() + partial, "the class's columns");
+  if (opened) {
+    Check(table.ColumnsCount() == static_cast<size_t>(report.ScannedColumns) + partial, "the class's columns");
+  }
 }
 
 void CheckRecordArea(const inspect::TableReport& r) {

@@ -40,6 +40,8 @@ constexpr ItemEntry kItems[] = {
      "{} {1:record|records} flagged neither ' ' nor '*' {1:becomes|become} {}"},
 
     {Item::kShort, ItemKind::kRefusal, "short", "shorter than 32 bytes: there is no header to mend"},
+    {Item::kDescriptorSize, ItemKind::kRefusal, "descriptor-size",
+     "descriptors of {} bytes, as dBASE 7 writes them: the repair mends tables of dBASE III's"},
     {Item::kTooManyColumns, ItemKind::kRefusal, "too-many-columns",
      "more than 255 columns, the most the checker takes"},
     {Item::kNoReadingFits, ItemKind::kRefusal, "layout", "no reading of the header and the descriptors fits the file"},

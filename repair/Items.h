@@ -34,6 +34,7 @@ enum class Item {
   kOddFlags,
   // Refusals.
   kShort,
+  kDescriptorSize,
   kTooManyColumns,
   kNoReadingFits,
   kReadingsFit,

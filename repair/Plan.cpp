@@ -87,7 +87,7 @@ class Planner {
       return std::move(plan_);
     }
     ReadHeader();
-    if (TooManyColumns() || !FindLayout() || !WithinTheHeadersFields()) return std::move(plan_);
+    if (OtherDescriptors() || TooManyColumns() || !FindLayout() || !WithinTheHeadersFields()) return std::move(plan_);
     ReadFlags();
     CountRecords();
     CheckOddFlags();
@@ -118,6 +118,14 @@ class Planner {
     plan_.Table.OriginalLength = length_;
     // The writer compares all the bytes the mends are made from.
     plan_.Table.OriginalHeader = header_;
+  }
+
+  // A table whose columns come from descriptors of another size than
+  // dBASE III's, which every mend here is made for.
+  bool OtherDescriptors() {
+    if (!report_.OtherDescriptors()) return false;
+    plan_.AddProblem(Item::kDescriptorSize, {N(report_.DescriptorSize)});
+    return true;
   }
 
   // More columns than the checker takes, whatever the inspection found

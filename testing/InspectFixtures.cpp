@@ -22,6 +22,30 @@ Bytes Dbt(int32_t next_free, size_t length) {
   return memo;
 }
 
+// A dBASE 7 table: a header of 68 bytes (the language driver's name at
+// 32), descriptors of 48 (the name in 32 bytes, the type, the width, the
+// decimals), two records of a name and a number, the second deleted.
+Bytes Dbase7Table(char version) {
+  Bytes bytes(68, '\0');
+  bytes[0] = version;
+  bytes[1] = 120;
+  bytes[2] = 1;
+  bytes[3] = 2;
+  PutFixed32(bytes, 4, 2);
+  PutFixed16(bytes, 8, 68 + 48 * 2 + 1);
+  PutFixed16(bytes, 10, 1 + 14 + 3);
+  bytes.replace(32, 8, "DBWINUS0");
+  const auto descriptor = [](const std::string& name, char type, char width) {
+    Bytes d(48, '\0');
+    d.replace(0, name.size(), name);
+    d[32] = type;
+    d[33] = width;
+    return d;
+  };
+  return bytes + descriptor("CUSTOMER_NAME", 'C', 14) + descriptor("AGE", 'N', 3) + "\x0D" + " Ann Lee        42" +
+         "*Bob Stone       7" + "\x1A";
+}
+
 TableLayout ManyColumns(int count) {
   TableLayout layout;
   for (int i = 1; i <= count; ++i) layout.columns.push_back({"C" + std::to_string(i), 'C', 1});
@@ -63,6 +87,20 @@ std::vector<InspectCase> InspectCases() {
   fox_memo_layout.header_length = 65 + 263;
   Bytes fox_memo = With(BuildTable(fox_memo_layout), 0, '\x32');
   fox_memo.insert(65, 263, '\0');
+
+  // A conversion of line ends made the terminator 0x0A: the checker's scan
+  // reads on into the records.
+  TableLayout line_feed_layout{{{"NAME", 'C', 10}, {"AGE", 'N', 3}, {"CITY", 'C', 10}},
+                               {" Ann        42Paris     ", " Bob         7Rome      ", "*Cid       100Oslo      "}};
+  const Bytes line_feed = With(BuildTable(line_feed_layout), 128, '\x0A');
+
+  // 282 one-digit columns whose names repeat after the cut, as a writer
+  // that cuts long names to 10 characters leaves them: C1 to C28 twice,
+  // C1 three times.
+  TableLayout repeated_names = ManyColumns(282);
+  for (int i = 254; i <= 282; ++i)
+    repeated_names.columns[static_cast<size_t>(i - 1)].name = "C" + std::to_string(i == 282 ? 1 : i - 253);
+  repeated_names.records = {" " + std::string(282, '1')};
 
   TableLayout many_records = ManyColumns(282);
   many_records.records = {" " + std::string(281, 'a') + std::string(1, '\0')};
@@ -223,6 +261,17 @@ std::vector<InspectCase> InspectCases() {
         "  record length: 283, expected 283", "  columns: 282 (zentrova reads at most 255)",
         "    282 C282 C width 1 decimals 0 offset 282", "!     bad cells: 1, record 1 \"\\x00\""},
        2},
+      {"282 columns, names repeated after the cut",
+       InspectCase::kFile,
+       BuildTable(repeated_names),
+       R"({"opens": false, "refusal": "too-many-columns", "warnings": ["column"],
+           "repeated_names": [{"name": "C1", "columns": [1, 254, 282]}, {"name": "C2", "columns": [2, 255]},
+                              {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+                              {}, {}, {}, {"name": "C28", "columns": [28, 281]}]})",
+       {"! repeated names: 28 (a reader that keys columns by name keeps one column of each)",
+        "!   C1: columns 1, 254, 282", "!   C2: columns 2, 255", "!   C28: columns 28, 281",
+        "!   254 C1 C width 1 decimals 0 offset 254: duplicate-name"},
+       2},
       {"300 columns",
        InspectCase::kFile,
        BuildTable(ManyColumns(300)),
@@ -284,6 +333,26 @@ std::vector<InspectCase> InspectCases() {
            "record_length": {"expected": null}, "end_marker": {"state": "present", "expected_at": 97}})",
        {"! header length: 97, expected unknown, no terminator: the file ends at 98, 2 bytes into descriptor 3 at 96",
         "  columns: 2"},
+       1},
+      {"a line feed where the terminator belongs",
+       InspectCase::kFile,
+       line_feed,
+       R"({"opens": true, "warnings": ["line-feed-terminator"],
+           "header_length": {"header": 129, "expected": 129, "terminator_at": null, "line_feed_at": 128},
+           "record_length": {"header": 24, "expected": 24}, "records": {"header": 3, "file": 3},
+           "descriptors": {"from": 32, "size": 32, "scanned": 5}, "cells": {"checked": true},
+           "columns": [{"name": "NAME"}, {"name": "AGE"}, {"name": "CITY"}]})",
+       {"  header length: 129, expected 129",
+        "! terminator: 0x0A at 128 where 0x0D belongs; the header's lengths and the first 3 descriptors agree",
+        "  record length: 24, expected 24", "  cells: checked",
+        "  columns: 3 (zentrova's scan reads 5 descriptors of 32 bytes from 32)"},
+       1},
+      {"a line feed where the terminator belongs, the table cut: no terminator",
+       InspectCase::kFile,
+       line_feed.substr(0, line_feed.size() - 5),
+       R"({"warnings": ["record-count", "stray-bytes", "no-terminator", "column"],
+           "header_length": {"expected": null, "terminator_at": null, "line_feed_at": null}})",
+       {"  cells: not checked: descriptors may be missing"},
        1},
       {"a record length that is not 1 + the widths",
        InspectCase::kFile,
@@ -427,6 +496,31 @@ std::vector<InspectCase> InspectCases() {
        R"({"opens": true, "warnings": [], "version": {"byte": 66, "name": "unknown"}})",
        {"  version: 0x42 (unknown)"},
        0},
+      {"version 0x04: dBASE 7, its columns from its own descriptors",
+       InspectCase::kFile,
+       Dbase7Table('\x04'),
+       R"({"opens": true, "warnings": ["descriptor-size"], "version": {"byte": 4, "name": "dBASE 7 without memo"},
+           "descriptors": {"from": 68, "size": 48},
+           "header_length": {"header": 165, "expected": 165, "terminator_at": 164, "descriptors_end": "terminator"},
+           "record_length": {"header": 18, "expected": 18}, "records": {"header": 2, "file": 2, "deleted": 1},
+           "end_marker": {"state": "present"}, "cells": {"checked": true},
+           "columns": [{"name": "CUSTOMER_NAME", "type": "C", "width": 14, "offset": 1, "warnings": []},
+                       {"name": "AGE", "type": "N", "width": 3, "offset": 15, "warnings": []}]})",
+       {"  version: 0x04 (dBASE 7 without memo)",
+        std::string(
+            "! descriptors: 48 bytes each from 68, as dBASE 7 writes them; zentrova and readers of dBASE III ") +
+            "take 32 bytes each from 32",
+        "  header length: 165, expected 165 or more with field properties, terminator at 164",
+        "  record length: 18, expected 18", "  cells: checked", "    1 CUSTOMER_NAME C width 14 decimals 0 offset 1",
+        "    2 AGE N width 3 decimals 0 offset 15"},
+       1},
+      {"version 0x8C: dBASE 7 with memo",
+       InspectCase::kFile,
+       Dbase7Table('\x8C'),
+       R"({"warnings": ["descriptor-size"], "version": {"byte": 140, "name": "dBASE 7 with memo"},
+           "columns": [{"name": "CUSTOMER_NAME"}, {"name": "AGE"}]})",
+       {"  version: 0x8C (dBASE 7 with memo)"},
+       1},
       {"a last-update month of 13",
        InspectCase::kFile,
        With(sound, 2, '\x0D'),

@@ -306,6 +306,7 @@ std::vector<RefusalCase> RefusalCases() {
                 29, '\0'),
        "code-page", CodePage(repair::kAutoCodePage)},
       {"Visual FoxPro without the block after its terminator", WithByte(sound, 0, '\x30'), "layout"},
+      {"dBASE 7: its descriptors are 48 bytes", WithByte(Cut(kHeader + kRecord), 0, '\x04'), "descriptor-size"},
       {"Visual FoxPro cut inside its block",
        WithFixed16(WithByte(sound, 0, '\x30'), 8, kHeader + 263).substr(0, kHeader + 100), "layout"},
       {"the header length wrong, the table cut inside a record",
