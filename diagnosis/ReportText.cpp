@@ -268,7 +268,7 @@ void AddMemo(const TableReport& r, Lines& out) {
 
 // The columns come from other descriptors than the checker's scan reads.
 std::string ScannedText(const TableReport& r) {
-  return " (zentrova's scan reads " + Count(r.ScannedColumns, "descriptor") + " of 32 bytes from 32)";
+  return " (zentrova's scan reads " + CountText(r.ScannedColumns, "descriptor") + " of 32 bytes from 32)";
 }
 
 void AddRepeatedNames(const TableReport& r, Lines& out) {

@@ -33,6 +33,8 @@ constexpr ItemEntry kItems[] = {
      "the terminator after the descriptors; the records move from {} to {}"},
     {Item::kTerminator, ItemKind::kMend, "no-terminator",
      "the terminator in its place, where the header's lengths and the descriptors put it"},
+    {Item::kLineFeedTerminator, ItemKind::kMend, "line-feed-terminator",
+     "the terminator in its place, which a conversion of line ends made a line feed"},
     {Item::kBytesAfterName, ItemKind::kMend, "bytes-after-name",
      "column {}: the bytes after the name's end become zero"},
     {Item::kLanguageDriver, ItemKind::kMend, "language-driver", "the language driver of code page {}"},
@@ -75,6 +77,9 @@ constexpr ItemEntry kItems[] = {
     {Item::kDuplicateName, ItemKind::kLeft, "duplicate-name", "column {}: the name of an earlier column"},
     {Item::kMemoBlocks, ItemKind::kLeft, "memo-blocks",
      "column {}: {} {2:cell whose block lies|cells whose blocks lie} outside the memo file"},
+    {Item::kBadCellsLeft, ItemKind::kLeft, "cells",
+     "{} {1:cell that does|cells that do} not fit {1:its|their} column's type, left as {1:it is|they are}, the first "
+     "in column {}, record {}"},
 };
 
 constexpr bool InOrder() {

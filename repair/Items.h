@@ -29,6 +29,7 @@ enum class Item {
   kRecordLength,
   kNoTerminator,
   kTerminator,
+  kLineFeedTerminator,
   kBytesAfterName,
   kLanguageDriver,
   kOddFlags,
@@ -55,6 +56,7 @@ enum class Item {
   kZeroWidth,
   kDuplicateName,
   kMemoBlocks,
+  kBadCellsLeft,
 };
 
 ItemKind KindOf(Item item);

@@ -152,6 +152,7 @@ class Planner {
       return false;
     }
     layout_ = choice.Chosen;
+    cells_decide_ = choice.CellsDecide;
     held_ = (length_ - layout_.RecordStart) / layout_.RecordLength;
     return true;
   }
@@ -286,7 +287,13 @@ class Planner {
         first_column = c;
       }
     }
-    if (count > 0) plan_.AddProblem(Item::kBadCells, {N(count), N(first_column + 1), N(first_record)});
+    // Where the cells decided between the readings of the lengths, a bad
+    // one may belong to a reading other than the one taken: the table is
+    // refused. Elsewhere the layout does not rest on them, and they are
+    // left as they are.
+    if (count == 0) return;
+    plan_.AddProblem(cells_decide_ ? Item::kBadCells : Item::kBadCellsLeft,
+                     {N(count), N(first_column + 1), N(first_record)});
   }
 
   // The problems of the inspection that no mend takes away, for the first
@@ -342,7 +349,7 @@ class Planner {
       Change(at, name, Item::kBytesAfterName, {N(c + 1)});
     }
     if (report_.NoTerminator() && layout_.RecordStart == new_start) {
-      plan_.AddMend(Item::kTerminator, descriptors_end,
+      plan_.AddMend(report_.LineFeedTerminator() ? Item::kLineFeedTerminator : Item::kTerminator, descriptors_end,
                     plan_.Table.OriginalHeader.substr(static_cast<size_t>(descriptors_end), 1),
                     std::string(1, static_cast<char>(dbf::kTerminator)));
     }
@@ -403,11 +410,12 @@ class Planner {
   uint64_t length_ = 0;
   std::string header_;  // the original's first bytes, then the new header
   Layout layout_;
-  uint64_t held_ = 0;     // whole records under the layout
-  FlagTally flags_;       // of the held records
-  uint64_t records_ = 0;  // the records the mended table keeps
-  int code_page_ = 0;     // to declare; 0: leave the driver as it is
-  uint8_t driver_ = 0;    // of the mended table
+  bool cells_decide_ = false;  // the cells ruled out another reading of the lengths
+  uint64_t held_ = 0;          // whole records under the layout
+  FlagTally flags_;            // of the held records
+  uint64_t records_ = 0;       // the records the mended table keeps
+  int code_page_ = 0;          // to declare; 0: leave the driver as it is
+  uint8_t driver_ = 0;         // of the mended table
   std::vector<inspect::CellTally> tallies_;
 };
 

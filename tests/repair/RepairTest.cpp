@@ -281,10 +281,8 @@ std::vector<RefusalCase> RefusalCases() {
       WithByte(BuildTable({{{"NAME", 'C', 10}, {"NOTE", 'M', 10}}, {" Ann                 1"}, true, 2}), 0, '\x83');
   return {
       {"odd flags, not said what they are", Table({kAnn, WithByte(kBob, 0, 'X')}), "odd-flags"},
-      {"a bad cell", Table({kAnn, " Bob       4x2"}), "cells"},
-      {"a bad cell in a cut table", Table({" Ann       x42", kBob}, false, 3), "cells"},
-      {"a bad cell in an odd record taken as live", Table({kAnn, "?Bob       4x2"}), "cells",
-       Odd(repair::OddFlags::kLive)},
+      {"a bad cell where the cells decide the reading: the terminator a space",
+       WithByte(Table({kAnn, " Bob       4x2"}, false), kHeader - 1, ' '), "layout"},
       {"the memo file missing", memo, "memo-missing"},
       {"a count below the records: appends, or a compaction's leftovers", Table({kAnn, kBob, kCid}, true, 1),
        "record-count"},
@@ -517,10 +515,11 @@ TEST(RepairTest, ABigTableIsReadOnSeveralThreads) {
     EXPECT_TRUE(inspect::TableWarnings(outcome.After).empty()) << threads;
 
     options.CodePage = 1251;
-    const Outcome refused = Repair(dir / "t.dbf", options, WriteMode::kDryRun);
-    ASSERT_EQ(1u, refused.Mends.Refusals.size()) << threads;
-    EXPECT_EQ("2 cells that do not fit their column's type, the first in column 1, record 100001",
-              refused.Mends.Refusals[0].Reason)
+    const Outcome left = Repair(dir / "t.dbf", options, WriteMode::kDryRun);
+    EXPECT_TRUE(left.Mends.Refusals.empty()) << threads;
+    ASSERT_EQ(1u, left.Mends.Left.size()) << threads;
+    EXPECT_EQ("2 cells that do not fit their column's type, left as they are, the first in column 1, record 100001",
+              left.Mends.Left[0].Reason)
         << threads;
   }
 }
@@ -545,12 +544,13 @@ TEST(RepairTest, OddFlagsAreMendedAcrossTheWritersChunks) {
 TEST(RepairTest, AFileThatCannotBeOpenedForWritingIsPlannedAsAnyOther) {
   // The inspection finds that before the columns: 300 of them are refused
   // all the same, and the cells of a table of 255 are checked under
-  // another code page.
+  // another code page (and left as they are).
   struct Case {
     int columns;
-    std::string refusal;
+    std::string what;
+    bool refused;
   };
-  for (const Case& c : {Case{300, "too-many-columns"}, Case{255, "cells"}}) {
+  for (const Case& c : {Case{300, "too-many-columns", true}, Case{255, "cells", false}}) {
     const std::vector<ColumnLayout> columns(static_cast<size_t>(c.columns), {"C", 'C', 1});
     TempDir dir;
     WriteFile(dir / "t.dbf", BuildTable({columns, {" " + Bytes(static_cast<size_t>(c.columns), '\x98')}, true, 2}));
@@ -560,8 +560,10 @@ TEST(RepairTest, AFileThatCannotBeOpenedForWritingIsPlannedAsAnyOther) {
     report.Refused = inspect::Refusal::kReadOnly;
     inspect::InspectFile(*file, file->Length(), report);
     const repair::Plan plan = repair::MakePlan(*file, report, CodePage(1251));
-    ASSERT_FALSE(plan.Refusals.empty()) << c.columns;
-    EXPECT_EQ(c.refusal, plan.Refusals[0].What) << c.columns;
+    const std::vector<repair::Problem>& problems = c.refused ? plan.Refusals : plan.Left;
+    EXPECT_NE(problems.end(), std::find_if(problems.begin(), problems.end(),
+                                           [&](const repair::Problem& p) { return p.What == c.what; }))
+        << c.columns;
   }
 }
 
@@ -589,6 +591,11 @@ TEST(RepairTest, WhatTheMendsLeaveIsTheSameBeforeAndAfterWriting) {
   };
   const Case cases[] = {
       {"a last update of month 0", WithByte(Table({kAnn}, true, 2), 2, 0), {}, {"date-invalid"}},
+      {"a bad cell in a cut table", Table({" Ann       x42", kBob}, false, 3), {}, {"cells"}},
+      {"a bad cell in an odd record taken as live",
+       Table({kAnn, "?Bob       4x2"}),
+       Odd(repair::OddFlags::kLive),
+       {"cells"}},
       {"a block outside the memo file", MemoTable({ann, far}), {}, {"memo-blocks"}},
       {"a block outside the memo file, no terminator", no_terminator, {}, {"memo-blocks"}},
       {"a block outside the memo file in an odd record taken as live",
@@ -697,8 +704,11 @@ TEST(RepairTest, AmbiguousLayoutsAreRefusedOrReadAsTheHeaderAndTheDescriptorsSay
         continue;
       }
       EXPECT_EQ(repair::kMended, outcome.Status) << name;
-      const std::vector<std::string> mends = tail == 0 ? std::vector<std::string>{"no-terminator"}
-                                                       : std::vector<std::string>{"no-terminator", "stray-bytes"};
+      // A line feed in the terminator's place, the file's length exact, is
+      // the inspection's line-feed-terminator.
+      const std::string terminator = shape.terminator == '\n' && tail == 0 ? "line-feed-terminator" : "no-terminator";
+      const std::vector<std::string> mends =
+          tail == 0 ? std::vector<std::string>{terminator} : std::vector<std::string>{terminator, "stray-bytes"};
       EXPECT_EQ(mends, MendNames(outcome)) << name;
       EXPECT_EQ(BuildTable({shape.text ? text : kColumns, held, tail > 0}), ReadFile(dir / "m.dbf")) << name;
       EXPECT_EQ(held[0].substr(0, tail), fs::exists(dir / "m.dbf.cut") ? ReadFile(dir / "m.dbf.cut") : "") << name;
