@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# install-deps.sh [run|test] [--print | --log FILE]: installs from Debian's
+# install-deps.sh [run|screenshot|test] [--print | --log FILE]: installs from Debian's
 # packages what the project needs, or with --print only names the group's
 # packages, one a line. With --log it says in one line how many packages
 # it installs and keeps the package manager's own output in FILE, shown
 # only when the installation fails. Safe to run again.
-#   run   building and running the program
-#   test  everything: the run group and what the tests, the fuzzing, the
+#   run         building and running the program
+#   screenshot  the run group, and the virtual display, the typing and the
+#               picture of scripts/screenshot.sh
+#   test        everything: the run group and what the tests, the fuzzing, the
 #         benchmarks, the Windows build and the packages need (the default)
 set -euo pipefail
 
@@ -13,7 +15,7 @@ group=${1:-test}
 print=${2:-}
 log=/dev/stdout
 if [ "$print" = --log ]; then
-  [ $# -eq 3 ] || { echo "usage: $0 [run|test] [--print | --log FILE]" >&2; exit 2; }
+  [ $# -eq 3 ] || { echo "usage: $0 [run|screenshot|test] [--print | --log FILE]" >&2; exit 2; }
   log=$3
 fi
 
@@ -26,10 +28,14 @@ run_packages=(
   help2man
 )
 
+screenshot_packages=(
+  xvfb xdotool imagemagick
+)
+
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
-  xvfb xauth xdotool imagemagick
+  xauth
   python3 hyperfine
   # The repair's memory benchmark: GNU time's peak resident set.
   time
@@ -60,9 +66,10 @@ test_packages=(
 
 case $group in
   run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  screenshot) packages=("${run_packages[@]}" "${screenshot_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${screenshot_packages[@]}" "${test_packages[@]}") ;;
   *)
-    echo "usage: $0 [run|test] [--print | --log FILE]" >&2
+    echo "usage: $0 [run|screenshot|test] [--print | --log FILE]" >&2
     exit 2
     ;;
 esac

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine with only what building and running the program
-# needs, builds it without its tests (the release preset, in
-# build/release) and runs it with the arguments given: "check PATH" checks
+# needs, builds it without its tests (the run preset, in build/run, a
+# folder of its own that no other command builds in) and runs it with the arguments given: "check PATH" checks
 # a table unattended; none shows the window, or, where no display can be
 # reached, the check and the inspection of a sample table and how to go
 # on (scripts/run-built.sh).
@@ -13,12 +13,11 @@ cd "$(dirname "$0")/.."
 mkdir -p build
 echo "zentrova: setting up"
 scripts/install-deps.sh run --log build/run-setup.log
-echo "zentrova: building build/release (its output: build/run-build.log)"
-if ! { cmake --preset release -DZENTROVA_TESTS=OFF -DZENTROVA_BENCHMARKS=OFF &&
-  cmake --build --preset release -j "$(nproc)"; } >build/run-build.log 2>&1; then
+echo "zentrova: building build/run (its output: build/run-build.log)"
+if ! { cmake --preset run && cmake --build --preset run -j "$(nproc)"; } >build/run-build.log 2>&1; then
   tail -n 60 build/run-build.log >&2
   echo "zentrova: the build failed; its whole output is in build/run-build.log" >&2
   exit 1
 fi
 echo "zentrova: running"
-exec scripts/run-built.sh build/release "$@"
+exec scripts/run-built.sh build/run "$@"

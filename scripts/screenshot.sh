@@ -8,9 +8,12 @@ cd "$(dirname "$0")/.."
 
 out=$(realpath -m "${1:-build/screenshot.png}")
 
-scripts/install-deps.sh
-cmake --preset release -DZENTROVA_TESTS=OFF >/dev/null
-cmake --build --preset release -j "$(nproc)" >/dev/null
+# What building and running the program needs, and the virtual display,
+# the typing and the picture; the program alone, in build/run, as
+# scripts/run.sh builds it.
+scripts/install-deps.sh screenshot
+cmake --preset run >/dev/null
+cmake --build --preset run -j "$(nproc)" >/dev/null
 
 work=$(mktemp -d)
 pids=()
@@ -30,7 +33,7 @@ pids+=($!)
 read -r -t 10 display <&3
 export DISPLAY=":$display"
 
-build/release/app/zentrova >"$work/zentrova.log" 2>&1 &
+build/run/app/zentrova >"$work/zentrova.log" 2>&1 &
 pids+=($!)
 window=$(timeout 10 xdotool search --sync --name '^Zentrova$' | head -n 1)
 xdotool windowfocus --sync "$window"
