@@ -68,6 +68,35 @@ void CheckRecordArea(const inspect::TableReport& r) {
   }
 }
 
+// The text's high bytes are those of the C cells of the live records, each
+// reading accounts for every one of them, and only a reading with bytes is
+// suggested.
+void CheckTextCodePage(const inspect::TableReport& r, const uint8_t* data) {
+  const inspect::CodePageEvidence& e = r.TextCodePage;
+  if (r.Cells != inspect::CellsSkipped::kNo) {
+    Check(e.HighBytes == 0 && e.Readings.empty(), "no cells checked, no text weighed");
+    return;
+  }
+  if (r.RecordsHeld <= inspect::kTextSampleRecords) {
+    int64_t high = 0;
+    for (int64_t record = 0; record < r.RecordsHeld; ++record) {
+      const uint8_t* bytes = data + r.HeaderLength + record * r.RecordLength;
+      if (bytes[0] != ' ') continue;
+      for (const inspect::ColumnReport& c : r.Columns) {
+        if (c.Type != 'C' || c.Width == 0 || c.Offset + c.Width > r.RecordLength) continue;
+        high += std::count_if(bytes + c.Offset, bytes + c.Offset + c.Width, [](uint8_t b) { return b >= 0x80; });
+      }
+    }
+    Check(e.HighBytes == high, "the high bytes are those of the live records' text cells");
+  }
+  for (const inspect::PageReading& reading : e.Readings) {
+    Check(!reading.CodePages.empty(), "a reading names its pages");
+    Check(reading.Letters + reading.Punctuation + reading.Other == e.HighBytes, "a reading accounts for every byte");
+  }
+  Check((e.Suggestion() != nullptr) == (e.Why == inspect::NoSuggestion::kNone), "a suggestion or its reason");
+  Check(e.Suggestion() == nullptr || e.HighBytes > 0, "nothing is suggested for ASCII");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -80,7 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   inspect::InspectFile(*file, file->Facts().Length, report);
   Check(report.HeaderRead == (size >= 32), "the header is read from 32 bytes on");
   Check(report.Columns.size() <= static_cast<size_t>(inspect::kMostColumns), "at most the columns a header spans");
-  if (report.HeaderRead) CheckRecordArea(report);
+  if (report.HeaderRead) {
+    CheckRecordArea(report);
+    CheckTextCodePage(report, data);
+  }
   CheckAgainstTheClass(report);
 
   // The reports are made whatever the bytes: the JSON line names the

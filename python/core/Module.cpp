@@ -230,6 +230,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("repair_json", &pycore::RepairJson, py::arg("path"), py::arg("mode"), py::arg("output"), py::arg("backup"),
         py::arg("end_marker"), py::arg("code_page"), py::arg("odd_flags"));
   m.def("driver_of", &repair::DriverOf, py::arg("code_page"));
+  m.attr("AUTO_CODE_PAGE") = repair::kAutoCodePage;
   m.def("code_page_of", &inspect::CodePage, py::arg("language_driver"));
   m.def(
       "version_name", [](uint8_t version) { return std::string(inspect::VersionName(version)); }, py::arg("version"));

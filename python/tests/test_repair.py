@@ -41,6 +41,7 @@ def test_every_case_dry_run_is_the_programs(inspect_cases, tmp_path, monkeypatch
     (["--end-marker", "--code-page", "1251", "--odd-flags", "live", "--output", "new.dbf"],
      {"end_marker": True, "code_page": 1251, "odd_flags": "live", "output": "new.dbf"}),
     (["--odd-flags", "deleted", "--in-place"], {"odd_flags": "deleted", "in_place": True}),
+    (["--code-page=auto", "--output", "new.dbf"], {"code_page": "auto", "output": "new.dbf"}),
 ])
 def test_every_case_written_is_the_programs(inspect_cases, tmp_path, monkeypatch, options, kwargs):
     for i, case in enumerate(inspect_cases):

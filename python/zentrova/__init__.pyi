@@ -33,7 +33,7 @@ def repair(
     in_place: bool = ...,
     backup: str = ...,
     end_marker: bool = ...,
-    code_page: int | None = ...,
+    code_page: int | Literal["auto"] | None = ...,
     odd_flags: Literal["live", "deleted"] | None = ...,
 ) -> Report: ...
 

@@ -93,7 +93,8 @@ def repair(path, *, output=None, in_place=False, backup=".bak", end_marker=False
             with backup added to its name.
         backup: the backup's suffix, with in_place.
         end_marker: give a table without an end marker one.
-        code_page: declare this code page in the language driver byte.
+        code_page: declare this code page in the language driver byte;
+            "auto": the one the inspection suggests for the table's text.
         odd_flags: records flagged neither " " nor "*" are "live" or
             "deleted"; None refuses such a table.
 
@@ -110,9 +111,11 @@ def repair(path, *, output=None, in_place=False, backup=".bak", end_marker=False
     backup_bytes = _path(backup)
     if not backup_bytes:
         raise ValueError("backup must not be empty")
-    if code_page is not None:
+    if code_page == "auto":
+        code_page = _core.AUTO_CODE_PAGE
+    elif code_page is not None:
         if isinstance(code_page, bool) or not isinstance(code_page, int):
-            raise TypeError("code_page must be an int or None")
+            raise TypeError('code_page must be an int, "auto" or None')
         if _core.driver_of(code_page) == 0:
             raise ValueError(f"no language driver declares code page {code_page}")
     if odd_flags not in _ODD_FLAGS:
