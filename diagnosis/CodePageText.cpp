@@ -28,7 +28,7 @@ std::string PagesText(const PageReading& reading) {
 // What the high bytes read as in reading.
 std::string ReadingText(const PageReading& r) {
   if (r.CodePages[0] == kUtf8CodePage) {
-    std::string text = N(r.Letters) + " bytes of valid characters";
+    std::string text = CountText(r.Letters, "byte") + " of valid characters";
     if (r.Punctuation > 0) text += ", " + N(r.Punctuation) + " of characters a cell's end cuts short";
     if (r.Other > 0) text += ", " + N(r.Other) + " not UTF-8";
     return text;
@@ -41,7 +41,7 @@ std::string ReadingText(const PageReading& r) {
   if (r.Punctuation > 0) text += ", " + N(r.Punctuation) + " punctuation";
   if (r.Other > 0) text += ", " + CountText(r.Other, "other sign");
   if (r.ScriptMixes > 0) text += ", " + N(r.ScriptMixes) + " beside a letter of another script";
-  if (r.CaseBreaks > 0) text += ", " + N(r.CaseBreaks) + " small letters before a capital";
+  if (r.CaseBreaks > 0) text += ", " + CountText(r.CaseBreaks, "small letter") + " before a capital";
   return text;
 }
 

@@ -328,7 +328,7 @@ std::string TextReport(std::string_view path, const TableReport& r) {
   out.Add(false, "length: " + CountText(r.FileLength, "byte"));
   out.Add(false, "version: " + Hex(r.Version) + " (" + std::string(VersionName(r.Version)) + ")");
   if (r.OtherDescriptors()) {
-    out.Add(true, "descriptors: " + N(r.DescriptorSize) + " bytes each from " + N(r.DescriptorsFrom) +
+    out.Add(true, "descriptors: " + CountText(r.DescriptorSize, "byte") + " each from " + N(r.DescriptorsFrom) +
                       ", as dBASE 7 writes them; zentrova and readers of dBASE III take 32 bytes each from 32");
   }
   if (r.DateInFuture) {
