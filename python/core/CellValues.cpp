@@ -12,8 +12,8 @@
 namespace pycore {
 namespace {
 
-constexpr char32_t kUndefined = 0xFFFE;    // a byte the code page's table lacks
-constexpr char32_t kReplacement = 0xFFFD;  // what such a byte becomes where bad cells become None
+constexpr char16_t kUndefined = 0xFFFE;    // a byte the code page's table lacks
+constexpr char16_t kReplacement = 0xFFFD;  // what such a byte becomes where bad cells become None
 constexpr size_t kRecordsRead = 4096;      // the most records read at once
 constexpr int64_t kBytesRead = int64_t{1} << 20;
 
@@ -81,7 +81,7 @@ class BatchMaker {
     value.Start = batch_.Text.size();
     value.Size = bytes.size();
     for (const char b : bytes) {
-      char32_t c = options_.Table[static_cast<uint8_t>(b)];
+      char16_t c = options_.Table[static_cast<uint8_t>(b)];
       if (c == kUndefined) {
         if (options_.Bad != BadCells::kNone) {
           batch_.Text.resize(value.Start);
@@ -157,10 +157,6 @@ class BatchMaker {
 
   // The value of one cell; false when a bad cell stops the batch.
   bool Make(const ReaderColumn& column, std::string_view cell, Value& value) {
-    if (options_.Raw) {
-      value = Bytes(cell);
-      return true;
-    }
     const uint8_t type = inspect::CheckedCellType(version_, column.Type);
     if (type == dbf::kCharacterType) {
       const size_t end = cell.find_last_not_of(std::string_view("\0 ", 2));
@@ -215,7 +211,13 @@ bool Wanted(char flag, bool deleted) { return (flag == static_cast<char>(dbf::kD
 
 Batch MakeBatch(TableReader& reader, int64_t first, int64_t stop, const ValueOptions& options, size_t max_records) {
   if (!reader.Refusal().empty()) throw std::logic_error("the table's records cannot be read");
+  if (!options.Table.empty() && options.Table.size() != 256) {
+    throw std::invalid_argument("a code page's table holds 256 characters of 16 bits");
+  }
   Batch batch;
+  const int64_t most = std::min<int64_t>(stop - first, static_cast<int64_t>(max_records));
+  batch.Records.reserve(static_cast<size_t>(most));
+  batch.Values.reserve(static_cast<size_t>(most) * options.Columns.size());
   BatchMaker maker(reader, options, batch);
   std::string records;
   const auto length = static_cast<size_t>(reader.RecordLength());
@@ -234,6 +236,28 @@ Batch MakeBatch(TableReader& reader, int64_t first, int64_t stop, const ValueOpt
         batch.Next = at + r + 1;
         return batch;
       }
+    }
+    at += count;
+  }
+  batch.Next = at;
+  return batch;
+}
+
+RawBatch MakeRawBatch(TableReader& reader, int64_t first, int64_t stop, bool deleted, size_t max_records) {
+  if (!reader.Refusal().empty()) throw std::logic_error("the table's records cannot be read");
+  RawBatch batch;
+  std::string records;
+  const auto length = static_cast<size_t>(reader.RecordLength());
+  int64_t at = first;
+  while (at < stop && batch.Records.size() < max_records) {
+    const int64_t count =
+        std::min<int64_t>(ReadCount(reader, at, stop), static_cast<int64_t>(max_records - batch.Records.size()));
+    reader.ReadRecords(at, count, records);
+    for (int64_t r = 0; r < count; ++r) {
+      const size_t start = static_cast<size_t>(r) * length;
+      if (!Wanted(records[start], deleted)) continue;
+      batch.Records.push_back(at + r);
+      batch.Bytes.append(records, start, length);
     }
     at += count;
   }

@@ -35,7 +35,7 @@ struct Value {
   double Float = 0;
   size_t Start = 0;  // into the batch's Text or Bytes
   size_t Size = 0;
-  char32_t Widest = 0;  // the widest character of a kText value
+  char16_t Widest = 0;  // the widest character of a kText value
 };
 
 // What to do with a cell that does not fit its column's type.
@@ -47,13 +47,12 @@ enum class BadCells {
 
 struct ValueOptions {
   std::vector<size_t> Columns;  // the columns wanted, by index
-  bool Raw = false;             // every cell's bytes as they are
   bool Decimal = false;         // N and F as their text, for a Decimal
   bool Deleted = false;         // the records marked deleted instead of the others
   BadCells Bad = BadCells::kStop;
   // The code page's characters by byte, U+FFFE for a byte it lacks; empty
   // when text is decoded by a codec later (kEncoded).
-  std::u32string Table;
+  std::u16string Table;
 };
 
 // The first bad cell of a batch made with BadCells::kStop.
@@ -67,7 +66,7 @@ struct BadCell {
 struct Batch {
   std::vector<int64_t> Records;  // the records taken, from 0
   std::vector<Value> Values;     // Columns.size() per record taken
-  std::u32string Text;
+  std::u16string Text;
   std::string Bytes;
   BadCell Bad;
   int64_t Next = 0;  // the record after the last one looked at
@@ -78,6 +77,17 @@ struct Batch {
 // batch before its record. Throws what TableReader throws, and
 // std::logic_error for a table whose records cannot be read.
 Batch MakeBatch(TableReader& reader, int64_t first, int64_t stop, const ValueOptions& options, size_t max_records);
+
+// The records wanted whole, for their cells' bytes as they are.
+struct RawBatch {
+  std::vector<int64_t> Records;  // the records taken, from 0
+  std::string Bytes;             // their bytes, one after the other
+  int64_t Next = 0;              // the record after the last one looked at
+};
+
+// Takes at most max_records records of first up to stop, the deleted ones
+// or the others as deleted says. Throws as MakeBatch does.
+RawBatch MakeRawBatch(TableReader& reader, int64_t first, int64_t stop, bool deleted, size_t max_records);
 
 // The number of records between first and stop flagged deleted.
 int64_t CountDeleted(TableReader& reader, int64_t first, int64_t stop);

@@ -111,12 +111,11 @@ class Reader {
 
   // The records first up to stop as tuples, at most max_records of them:
   // (records, next, bad), bad None or (record, column, bytes, memo).
-  py::tuple Records(int64_t first, int64_t stop, const std::vector<size_t>& columns, bool raw, bool decimal,
-                    bool deleted, const std::string& bad, const std::u32string& table, const std::string& encoding,
+  py::tuple Records(int64_t first, int64_t stop, const std::vector<size_t>& columns, bool decimal, bool deleted,
+                    const std::string& bad, const std::u16string& table, const std::string& encoding,
                     const py::object& decimal_type, size_t max_records) {
     ValueOptions options;
     options.Columns = columns;
-    options.Raw = raw;
     options.Decimal = decimal;
     options.Deleted = deleted;
     options.Bad = bad == "replace" ? BadCells::kNone : bad == "raw" ? BadCells::kRaw : BadCells::kStop;
@@ -163,6 +162,35 @@ class Reader {
     return py::make_tuple(records, batch.Next, bad_cell);
   }
 
+  // The records first up to stop, each a tuple of its cells' bytes:
+  // (records, next).
+  py::tuple RawRecords(int64_t first, int64_t stop, const std::vector<size_t>& columns, bool deleted,
+                       size_t max_records) {
+    const std::shared_ptr<TableReader> reader = reader_;
+    RawBatch batch;
+    try {
+      const py::gil_scoped_release release;
+      batch = MakeRawBatch(*reader, first, stop, deleted, max_records);
+    } catch (const std::system_error& e) {
+      RaiseOsError(e, path_);
+    }
+    std::vector<std::pair<int64_t, int>> cells;
+    for (const size_t c : columns) cells.emplace_back(reader->Columns().at(c).Offset, reader->Columns().at(c).Width);
+    const auto length = static_cast<size_t>(reader->RecordLength());
+    py::list records(static_cast<Py_ssize_t>(batch.Records.size()));
+    for (size_t r = 0; r < batch.Records.size(); ++r) {
+      const char* bytes = batch.Bytes.data() + r * length;
+      py::tuple record(cells.size());
+      for (size_t c = 0; c < cells.size(); ++c) {
+        PyObject* cell = PyBytes_FromStringAndSize(bytes + cells[c].first, cells[c].second);
+        if (cell == nullptr) throw py::error_already_set();
+        PyTuple_SET_ITEM(record.ptr(), static_cast<Py_ssize_t>(c), cell);
+      }
+      PyList_SET_ITEM(records.ptr(), static_cast<Py_ssize_t>(r), record.release().ptr());
+    }
+    return py::make_tuple(records, batch.Next);
+  }
+
   void Close() {
     const std::shared_ptr<TableReader> reader = reader_;
     const py::gil_scoped_release release;
@@ -197,13 +225,16 @@ class Reader {
         return PyDate_FromDate(static_cast<int>(v.Int / 10000), static_cast<int>(v.Int / 100 % 100),
                                static_cast<int>(v.Int % 100));
       case Kind::kText: {
-        PyObject* text = PyUnicode_New(static_cast<Py_ssize_t>(v.Size), static_cast<Py_UCS4>(v.Widest));
-        if (text == nullptr) return nullptr;
-        const int kind = PyUnicode_KIND(text);
-        void* data = PyUnicode_DATA(text);
-        for (size_t i = 0; i < v.Size; ++i) {
-          PyUnicode_WRITE(kind, data, static_cast<Py_ssize_t>(i), static_cast<Py_UCS4>(batch.Text[v.Start + i]));
+        const char16_t* from = batch.Text.data() + v.Start;
+        const auto size = static_cast<Py_ssize_t>(v.Size);
+        if (v.Widest >= 0x100) {
+          // Py_UCS2 is the same 16 bits a character.
+          return PyUnicode_FromKindAndData(PyUnicode_2BYTE_KIND, from, size);
         }
+        PyObject* text = PyUnicode_New(size, v.Widest < 0x80 ? 0x7F : 0xFF);
+        if (text == nullptr) return nullptr;
+        Py_UCS1* to = PyUnicode_1BYTE_DATA(text);
+        for (Py_ssize_t i = 0; i < size; ++i) to[i] = static_cast<Py_UCS1>(from[i]);
         return text;
       }
       case Kind::kEncoded:
@@ -273,8 +304,10 @@ PYBIND11_MODULE(_core, m) {
       .def_property_readonly("count", [](const pycore::Reader& r) { return r.Table().Count(); })
       .def_property_readonly("columns", &pycore::Reader::Columns)
       .def("count_deleted", &pycore::Reader::CountDeleted, py::arg("first"), py::arg("stop"))
-      .def("records", &pycore::Reader::Records, py::arg("first"), py::arg("stop"), py::arg("columns"), py::arg("raw"),
+      .def("records", &pycore::Reader::Records, py::arg("first"), py::arg("stop"), py::arg("columns"),
            py::arg("decimal"), py::arg("deleted"), py::arg("bad"), py::arg("table"), py::arg("encoding"),
            py::arg("decimal_type"), py::arg("max_records"))
+      .def("raw_records", &pycore::Reader::RawRecords, py::arg("first"), py::arg("stop"), py::arg("columns"),
+           py::arg("deleted"), py::arg("max_records"))
       .def("close", &pycore::Reader::Close);
 }

@@ -33,7 +33,6 @@ class Reader:
         first: int,
         stop: int,
         columns: list[int],
-        raw: bool,
         decimal: bool,
         deleted: bool,
         bad: str,
@@ -42,4 +41,7 @@ class Reader:
         decimal_type: type[decimal.Decimal],
         max_records: int,
     ) -> tuple[list[tuple[object, ...]], int, tuple[int, int, bytes, bool] | None]: ...
+    def raw_records(
+        self, first: int, stop: int, columns: list[int], deleted: bool, max_records: int
+    ) -> tuple[list[tuple[bytes, ...]], int]: ...
     def close(self) -> None: ...

@@ -47,7 +47,9 @@ def _decoding_table(encoding):
         table = importlib.import_module("encodings." + name.replace("-", "_")).decoding_table
     except (ImportError, AttributeError):
         return ""
-    return table if isinstance(table, str) and len(table) == 256 else ""
+    if not isinstance(table, str) or len(table) != 256 or max(table) > "\uffff":
+        return ""
+    return table
 
 
 def _date(date_bytes):
@@ -110,6 +112,7 @@ class Table:
                         for n, t, w, d, _ in core.columns]
         self._count = core.count
         self._deleted = None
+        self._batches = {}  # the batches records() is going through, by id
 
     # The table's facts.
 
@@ -171,6 +174,8 @@ class Table:
         """Closes the table; closing again does nothing."""
         if self._core is not None:
             core, self._core = self._core, None
+            for records in list(self._batches.values()):
+                records.clear()
             core.close()
 
     def __enter__(self):
@@ -221,12 +226,20 @@ class Table:
         while at < last:
             if self._core is None:
                 raise ValueError("I/O operation on a closed table")
-            records, at, bad = core.records(at, last, indexes, raw, self._decimal, deleted, self._errors,
-                                            self._table, self._encoding, decimal.Decimal, per_batch)
-            for record in records:
-                if self._core is None:
-                    raise ValueError("I/O operation on a closed table")
-                yield record
+            if raw:
+                records, at = core.raw_records(at, last, indexes, deleted, per_batch)
+                bad = None
+            else:
+                records, at, bad = core.records(at, last, indexes, self._decimal, deleted, self._errors,
+                                                self._table, self._encoding, decimal.Decimal, per_batch)
+            # close() empties the batch, so that the loop ends at once.
+            self._batches[id(records)] = records
+            try:
+                yield from records
+            finally:
+                del self._batches[id(records)]
+            if self._core is None:
+                raise ValueError("I/O operation on a closed table")
             if bad is not None:
                 self._raise(*bad)
 
