@@ -41,12 +41,18 @@ std::wstring SystemWords(const std::exception& error) {
 // error's text names the file.
 std::wstring g_flag_failure;
 
+// The flag file's path, from the program's folder as the system reports
+// it the first time it is asked; throws while the folder cannot be found.
+const std::wstring& FlagPath() {
+  static const std::wstring path = platform::FileInFolder(platform::ProgramFolder(), texts::kFlagFileName);
+  return path;
+}
+
 // An error the system reports as the file is closed counts as a failed
 // write.
 bool WriteFlag(char value) {
   try {
-    const std::wstring path = platform::FileInFolder(platform::ProgramFolder(), texts::kFlagFileName);
-    const std::unique_ptr<platform::File> flag = platform::CurrentEnv().Open(path, platform::OpenMode::kCreate);
+    const std::unique_ptr<platform::File> flag = platform::CurrentEnv().Open(FlagPath(), platform::OpenMode::kCreate);
     flag->WriteAt(0, &value, 1);
     flag->Close();
     return true;
@@ -119,9 +125,10 @@ void InitFromCommandLine() {
 
 void RunBatchCheck() {
   // Without the folder there is no flag to answer in: the table is not
-  // even opened, since its close would stamp it.
+  // even opened, since its close would stamp it. The flag goes into the
+  // folder found here.
   try {
-    platform::ProgramFolder();
+    FlagPath();
   } catch (const std::exception& error) {
     platform::CurrentEnv().ShowCriticalMessage(texts::kProgramName, texts::kNoProgramFolderText + SystemWords(error));
     platform::EndProcess(kFlagNotWrittenStatus);
