@@ -2,10 +2,12 @@
 # What zentrova-inspect costs over many small tables, beside the floor of
 # bench/bare_walk.c in the same run: a bare C walk that opens each table,
 # reads its first megabyte in one read, counts the flags and closes it,
-# with all cores and with one job, the tool the same way. Each is timed
-# several times, interleaved, and the best run counts. Prints tables per
-# second, the tool's time as a multiple of the walk's with the targets
-# (at most 1.5 with all cores, at most 2 with one job), the system calls
+# with all cores and with one job, the tool the same way (--quiet), and
+# with all cores its --json report of every table, to /dev/null and to a
+# file. Each is timed several times, interleaved, and the best run counts.
+# Prints tables per second, the tool's time as a multiple of the walk's
+# with the targets (at most 1.5 with all cores, --json too, at most 2 with
+# one job), the system calls
 # per table of each (by strace, when it is there, on one folder of 1000),
 # and a shell loop of shapelib's dbfinfo over the same files.
 # Usage: bench/inspect_cost.sh [COUNT] [path/to/zentrova-inspect]
@@ -50,20 +52,24 @@ PY
 cc -O2 -pthread -o "$work/bare_walk" bench/bare_walk.c
 cores=$(nproc)
 
-# The best of the runs of a command, in seconds.
+# The best of the runs of a command, in seconds; its output goes to
+# $work/NAME.out, or to /dev/null for a name ending in _null.
 declare -A best=()
 timed() {
   local name=$1
   shift
-  local start end
+  local start end out="$work/$name.out"
+  [[ $name == *_null ]] && out=/dev/null
   start=$(date +%s.%N)
-  "$@" >"$work/$name.out" || true
+  "$@" >"$out" || true
   end=$(date +%s.%N)
   best[$name]=$(python3 -c "import sys; t = float(sys.argv[2]) - float(sys.argv[1]); b = sys.argv[3]; print(min(t, float(b)) if b else t)" "$start" "$end" "${best[$name]:-}")
 }
 for ((run = 0; run < runs; ++run)); do
   timed tool_all "$program" --quiet "$work/tables"
   timed walk_all "$work/bare_walk" "$cores" "$work/tables"
+  timed json_null "$program" --json "$work/tables"
+  timed json_file "$program" --json "$work/tables"
   timed tool_one "$program" --quiet --jobs 1 "$work/tables"
   timed walk_one "$work/bare_walk" 1 "$work/tables"
 done
@@ -80,19 +86,24 @@ calls() {
 
 echo "tables: $count, of which $(grep -c '^! records' "$work/tool_all.out") reported with a record count that does not match"
 echo "(the tool does every check its diagnosis makes today; best of $runs runs; load average $(cut -d' ' -f1-3 /proc/loadavg) on $cores cores)"
-python3 - "$count" "$cores" "${best[tool_all]}" "${best[walk_all]}" "${best[tool_one]}" "${best[walk_one]}" "$t0" "$t1" <<'PY'
+python3 - "$count" "$cores" "${best[tool_all]}" "${best[walk_all]}" "${best[tool_one]}" "${best[walk_one]}" "$t0" "$t1" \
+  "${best[json_null]}" "${best[json_file]}" "$(wc -c <"$work/json_file.out")" <<'PY'
 import sys
 count, cores = int(sys.argv[1]), int(sys.argv[2])
-tool_all, walk_all, tool_one, walk_one, t0, t1 = map(float, sys.argv[3:])
+tool_all, walk_all, tool_one, walk_one, t0, t1, json_null, json_file, json_bytes = map(float, sys.argv[3:])
 def line(name, seconds):
     print(f"{name:34} {seconds:8.3f} s {count / seconds:10.0f} tables/s")
 line(f"zentrova-inspect, {cores} jobs:", tool_all)
+line(f"--json to /dev/null, {cores} jobs:", json_null)
+line(f"--json to a file, {cores} jobs:", json_file)
 line(f"bare walk, {cores} threads:", walk_all)
 line("zentrova-inspect, 1 job:", tool_one)
 line("bare walk, 1 thread:", walk_one)
 line("dbfinfo loop:", t1 - t0)
 print(f"ratio (zentrova-inspect time / bare walk time): all cores {tool_all / walk_all:.2f} (target at most 1.5), "
       f"one job {tool_one / walk_one:.2f} (target at most 2)")
+print(f"ratio (--json time / bare walk time, all cores): to /dev/null {json_null / walk_all:.2f}, "
+      f"to a file {json_file / walk_all:.2f} (target at most 1.5; {json_bytes / 1e6:.0f} MB of reports)")
 print(f"ratio (dbfinfo loop time / zentrova-inspect time): all cores {(t1 - t0) / tool_all:.1f}, one job {(t1 - t0) / tool_one:.1f}")
 PY
 if command -v strace >/dev/null; then

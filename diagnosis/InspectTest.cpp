@@ -16,6 +16,7 @@
 #include "diagnosis/ReportText.h"
 #include "testing/FaultInjection.h"
 #include "testing/InspectFixtures.h"
+#include "testing/JsonTree.h"
 #include "testing/TestSupport.h"
 
 namespace {
@@ -76,6 +77,10 @@ TEST(InspectTest, EachFindingInBothReports) {
     const std::string line = inspect::JsonReport(Utf8Path(path), report);
     ASSERT_EQ('\n', line.back()) << c.name;
     EXPECT_EQ(line.size() - 1, line.find('\n')) << c.name << ": one line";
+    // The bytes the library writes for the same values.
+    testing_support::JsonTree tree;
+    inspect::PutJsonReport(tree, Utf8Path(path), report);
+    EXPECT_EQ(tree.Dump() + "\n", line) << c.name;
     const json actual = json::parse(line);
     EXPECT_EQ(Utf8Path(path), actual["path"]) << c.name;
     EXPECT_EQ(c.status, actual["status"]) << c.name;

@@ -1,56 +1,83 @@
 #include "diagnosis/ReportJson.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "diagnosis/CodePageEvidence.h"
 #include "diagnosis/Findings.h"
+#include "diagnosis/JsonWriter.h"
 #include "diagnosis/LanguageDrivers.h"
 #include "diagnosis/Names.h"
+
+// Every object's members are given in the order of their names, the order
+// the JSON has them in (see JsonWriter.h).
 
 namespace inspect {
 namespace {
 
-using nlohmann::json;
-
-json OrNull(int64_t value, bool known) { return known ? json(value) : json(nullptr); }
-
-json Names(const std::vector<std::string_view>& names) {
-  json list = json::array();
-  for (const std::string_view name : names) list.push_back(std::string(name));
-  return list;
-}
-
-// Members are set one by one: an initializer list builds each pair as an
-// array first, several times the allocations, and a table has up to 255
-// columns.
-json Samples(const std::vector<CellSample>& samples) {
-  json list = json::array();
-  for (const CellSample& sample : samples) {
-    json one = json::object();
-    one["record"] = sample.Record;
-    one["bytes"] = CellBytesText(sample.Bytes);
-    list.push_back(std::move(one));
+void OrNull(JsonOut& out, int64_t value, bool known) {
+  if (known) {
+    out.Number(value);
+  } else {
+    out.Null();
   }
-  return list;
 }
 
-json CellsJson(const CellTally& t) {
-  json cells = json::object();
-  cells["checked"] = t.Checked;
-  cells["bad"] = t.Bad;
-  cells["first_bad"] = Samples(t.FirstBad);
-  cells["overflow"] = t.Overflow;
-  cells["zero_date"] = t.ZeroDate;
-  cells["left_aligned"] = t.LeftAligned;
-  cells["first_left_aligned"] = Samples(t.FirstLeftAligned);
-  cells["exponent"] = t.Exponent;
-  cells["first_exponent"] = Samples(t.FirstExponent);
-  cells["nul_padded"] = t.NulPadded;
-  cells["first_nul_padded"] = Samples(t.FirstNulPadded);
-  cells["outside_memo"] = t.OutsideMemo;
-  cells["first_outside_memo"] = Samples(t.FirstOutsideMemo);
-  return cells;
+void NameOrNull(JsonOut& out, std::string_view name) {
+  if (name.empty()) {
+    out.Null();
+  } else {
+    out.String(name);
+  }
+}
+
+void Names(JsonOut& out, const std::vector<std::string_view>& names) {
+  out.BeginArray();
+  for (const std::string_view name : names) out.String(name);
+  out.EndArray();
+}
+
+void Samples(JsonOut& out, const std::vector<CellSample>& samples) {
+  out.BeginArray();
+  for (const CellSample& sample : samples) {
+    out.BeginObject();
+    out.Key("bytes");
+    out.String(CellBytesText(sample.Bytes));
+    out.Key("record");
+    out.Number(sample.Record);
+    out.EndObject();
+  }
+  out.EndArray();
+}
+
+void CellsJson(JsonOut& out, const CellTally& t) {
+  out.BeginObject();
+  out.Key("bad");
+  out.Number(t.Bad);
+  out.Key("checked");
+  out.Bool(t.Checked);
+  out.Key("exponent");
+  out.Number(t.Exponent);
+  out.Key("first_bad");
+  Samples(out, t.FirstBad);
+  out.Key("first_exponent");
+  Samples(out, t.FirstExponent);
+  out.Key("first_left_aligned");
+  Samples(out, t.FirstLeftAligned);
+  out.Key("first_nul_padded");
+  Samples(out, t.FirstNulPadded);
+  out.Key("first_outside_memo");
+  Samples(out, t.FirstOutsideMemo);
+  out.Key("left_aligned");
+  out.Number(t.LeftAligned);
+  out.Key("nul_padded");
+  out.Number(t.NulPadded);
+  out.Key("outside_memo");
+  out.Number(t.OutsideMemo);
+  out.Key("overflow");
+  out.Number(t.Overflow);
+  out.Key("zero_date");
+  out.Number(t.ZeroDate);
+  out.EndObject();
 }
 
 std::string_view RecordAreaName(RecordArea area) {
@@ -95,125 +122,320 @@ std::string_view CellsSkippedName(CellsSkipped skipped) {
   return "";
 }
 
-json NameOrNull(std::string_view name) { return name.empty() ? json(nullptr) : json(std::string(name)); }
-
-json MemoJson(const MemoFile& m) {
+void MemoJson(JsonOut& out, const MemoFile& m) {
   constexpr std::string_view kStates[] = {"missing", "unreadable", "found"};
-  json memo = json::object();
-  memo["state"] = std::string(kStates[static_cast<size_t>(m.State)]);
-  memo["path"] = m.State == MemoState::kMissing ? json(nullptr) : json(Utf8(m.Path));
-  if (m.State == MemoState::kUnreadable) memo["detail"] = m.Detail;
+  out.BeginObject();
   if (m.State == MemoState::kFound) {
     const BlockRange blocks = m.Blocks();
-    memo["length"] = m.Length;
-    memo["next_free"] = m.NextFree;
-    memo["block_size"] = m.BlockSize;
-    memo["blocks"] = {{"first", blocks.First}, {"end", blocks.End}};
+    out.Key("block_size");
+    out.Number(m.BlockSize);
+    out.Key("blocks");
+    out.BeginObject();
+    out.Key("end");
+    out.Number(blocks.End);
+    out.Key("first");
+    out.Number(blocks.First);
+    out.EndObject();
   }
-  return memo;
+  if (m.State == MemoState::kUnreadable) {
+    out.Key("detail");
+    out.String(m.Detail);
+  }
+  if (m.State == MemoState::kFound) {
+    out.Key("length");
+    out.Number(m.Length);
+    out.Key("next_free");
+    out.Number(m.NextFree);
+  }
+  out.Key("path");
+  if (m.State == MemoState::kMissing) {
+    out.Null();
+  } else {
+    out.String(Utf8(m.Path));
+  }
+  out.Key("state");
+  out.String(kStates[static_cast<size_t>(m.State)]);
+  out.EndObject();
 }
 
-json ColumnJson(const ColumnReport& c) {
-  json column = json::object();
-  column["name"] = Utf8(c.Name);
-  column["type"] = TypeText(c.Type);
-  column["width"] = c.Width;
-  column["decimals"] = c.Decimals;
-  column["offset"] = c.Offset;
-  column["warnings"] = Names(ColumnWarningNames(c.Warnings));
-  column["cells"] = CellsJson(c.Cells);
-  return column;
+void ColumnJson(JsonOut& out, const ColumnReport& c) {
+  out.BeginObject();
+  out.Key("cells");
+  CellsJson(out, c.Cells);
+  out.Key("decimals");
+  out.Number(c.Decimals);
+  out.Key("name");
+  out.String(Utf8(c.Name));
+  out.Key("offset");
+  out.Number(c.Offset);
+  out.Key("type");
+  out.String(TypeText(c.Type));
+  out.Key("warnings");
+  Names(out, ColumnWarningNames(c.Warnings));
+  out.Key("width");
+  out.Number(c.Width);
+  out.EndObject();
 }
 
-json ReadingJson(const PageReading& reading) {
-  json one = json::object();
-  json pages = json::array();
-  for (const int page : reading.CodePages) pages.push_back(page);
-  one["code_pages"] = std::move(pages);
-  // Two decimals are all the figure carries.
-  one["score"] = std::round(reading.Score * 100) / 100;
-  one["weight"] = std::round(reading.Weight * 100) / 100;
-  one["language"] = NameOrNull(reading.Language);
-  one["script"] = NameOrNull(reading.Script);
-  one["letters"] = reading.Letters;
-  one["punctuation"] = reading.Punctuation;
-  one["other"] = reading.Other;
-  one["script_mixes"] = reading.ScriptMixes;
-  one["case_breaks"] = reading.CaseBreaks;
-  return one;
+void ReadingJson(JsonOut& out, const PageReading& reading) {
+  out.BeginObject();
+  out.Key("case_breaks");
+  out.Number(reading.CaseBreaks);
+  out.Key("code_pages");
+  out.BeginArray();
+  for (const int page : reading.CodePages) out.Number(page);
+  out.EndArray();
+  out.Key("language");
+  NameOrNull(out, reading.Language);
+  out.Key("letters");
+  out.Number(reading.Letters);
+  out.Key("other");
+  out.Number(reading.Other);
+  out.Key("punctuation");
+  out.Number(reading.Punctuation);
+  // Two decimals are all the figures carry.
+  out.Key("score");
+  out.Real(std::round(reading.Score * 100) / 100);
+  out.Key("script");
+  NameOrNull(out, reading.Script);
+  out.Key("script_mixes");
+  out.Number(reading.ScriptMixes);
+  out.Key("weight");
+  out.Real(std::round(reading.Weight * 100) / 100);
+  out.EndObject();
 }
 
-json TextCodePageJson(const CodePageEvidence& evidence) {
-  json text = json::object();
-  text["high_bytes"] = evidence.HighBytes;
+void TextCodePageJson(JsonOut& out, const CodePageEvidence& evidence) {
+  out.BeginObject();
+  out.Key("candidates");
+  out.BeginArray();
+  for (const PageReading& reading : evidence.Readings) ReadingJson(out, reading);
+  out.EndArray();
+  out.Key("high_bytes");
+  out.Number(evidence.HighBytes);
+  out.Key("not_suggested_because");
+  NameOrNull(out, NoSuggestionName(evidence.Why));
   const PageReading* suggestion = evidence.Suggestion();
-  text["suggested"] = suggestion != nullptr ? json(suggestion->CodePages[0]) : json(nullptr);
-  text["not_suggested_because"] = NameOrNull(NoSuggestionName(evidence.Why));
-  json readings = json::array();
-  for (const PageReading& reading : evidence.Readings) readings.push_back(ReadingJson(reading));
-  text["candidates"] = std::move(readings);
-  return text;
+  out.Key("suggested");
+  if (suggestion != nullptr) {
+    out.Number(suggestion->CodePages[0]);
+  } else {
+    out.Null();
+  }
+  out.EndObject();
+}
+
+void VersionJson(JsonOut& out, const TableReport& r) {
+  out.BeginObject();
+  out.Key("byte");
+  out.Number(r.Version);
+  out.Key("name");
+  out.String(VersionName(r.Version));
+  out.EndObject();
+}
+
+void LanguageDriverJson(JsonOut& out, const TableReport& r) {
+  const LanguageDriver* driver = FindLanguageDriver(r.LanguageDriver);
+  out.BeginObject();
+  out.Key("byte");
+  out.Number(r.LanguageDriver);
+  out.Key("code_page");
+  if (driver != nullptr) {
+    out.Number(driver->CodePage);
+  } else {
+    out.Null();
+  }
+  out.Key("name");
+  if (driver != nullptr) {
+    out.String(driver->Name);
+  } else {
+    out.Null();
+  }
+  out.EndObject();
+}
+
+void RecordsJson(JsonOut& out, const TableReport& r) {
+  const bool known = r.RecordsKnown();
+  out.BeginObject();
+  out.Key("after_end_marker_flag");
+  OrNull(out, r.RecordsHeld - r.FirstMarkerFlag, r.FirstMarkerFlag > 0);
+  out.Key("deleted");
+  OrNull(out, r.Deleted, r.FlagsCounted());
+  out.Key("file");
+  OrNull(out, r.RecordsHeld, known);
+  out.Key("first_end_marker_flag");
+  OrNull(out, r.FirstMarkerFlag, r.FirstMarkerFlag > 0);
+  out.Key("first_odd_flag");
+  OrNull(out, r.FirstOddFlag, r.OddFlags > 0);
+  out.Key("header");
+  out.Number(r.RecordCount);
+  out.Key("odd_flags");
+  OrNull(out, r.OddFlags, r.FlagsCounted());
+  out.Key("stray_bytes");
+  OrNull(out, r.StrayBytes, known);
+  out.Key("unknown_because");
+  NameOrNull(out, RecordAreaName(r.Area));
+  out.EndObject();
+}
+
+void HeaderLengthJson(JsonOut& out, const TableReport& r) {
+  out.BeginObject();
+  out.Key("descriptors_end");
+  out.String(DescriptorsEndName(r.ScanEnd));
+  out.Key("expected");
+  OrNull(out, r.ExpectedHeaderLength, r.ExpectedHeaderLength >= 0);
+  out.Key("header");
+  out.Number(r.HeaderLength);
+  out.Key("line_feed_at");
+  OrNull(out, r.LineFeedAt, r.LineFeedAt >= 0);
+  out.Key("terminator_at");
+  OrNull(out, r.TerminatorOffset, r.TerminatorOffset >= 0);
+  out.EndObject();
+}
+
+void RecordLengthJson(JsonOut& out, const TableReport& r) {
+  out.BeginObject();
+  out.Key("expected");
+  OrNull(out, r.ExpectedRecordLength, r.ExpectedRecordLength >= 0);
+  out.Key("header");
+  out.Number(r.RecordLength);
+  out.EndObject();
+}
+
+void EndMarkerJson(JsonOut& out, const TableReport& r) {
+  out.BeginObject();
+  out.Key("expected_at");
+  OrNull(out, r.MarkerExpectedAt, r.MarkerExpectedAt >= 0);
+  out.Key("found_at");
+  OrNull(out, r.MarkerFoundAt, r.MarkerFoundAt >= 0);
+  out.Key("state");
+  out.String(EndMarkerName(r.Marker));
+  out.EndObject();
+}
+
+void DescriptorsJson(JsonOut& out, const TableReport& r) {
+  out.BeginObject();
+  out.Key("from");
+  out.Number(r.DescriptorsFrom);
+  out.Key("scanned");
+  out.Number(r.ScannedColumns);
+  out.Key("size");
+  out.Number(r.DescriptorSize);
+  out.EndObject();
+}
+
+void RepeatedNamesJson(JsonOut& out, const std::vector<RepeatedName>& repeated) {
+  out.BeginArray();
+  for (const RepeatedName& name : repeated) {
+    out.BeginObject();
+    out.Key("columns");
+    out.BeginArray();
+    for (const int column : name.Columns) out.Number(column);
+    out.EndArray();
+    out.Key("name");
+    out.String(Utf8(name.Name));
+    out.EndObject();
+  }
+  out.EndArray();
+}
+
+void TableCellsJson(JsonOut& out, const TableReport& r) {
+  out.BeginObject();
+  out.Key("checked");
+  out.Bool(r.Cells == CellsSkipped::kNo);
+  out.Key("not_checked_because");
+  NameOrNull(out, CellsSkippedName(r.Cells));
+  out.EndObject();
 }
 
 }  // namespace
 
-std::string JsonReport(std::string_view path, const TableReport& r) {
-  json j = {{"path", std::string(path)},
-            {"opens", r.Refused == Refusal::kNone},
-            {"refusal", r.Refused == Refusal::kNone ? json(nullptr) : json(std::string(RefusalName(r.Refused)))},
-            {"status", Status(r)},
-            {"warnings", Names(TableWarnings(r))}};
-  if (!r.Detail.empty()) j["detail"] = r.Detail;
-  if (r.HeaderRead) {
-    const std::string date = DateText(r);
-    const LanguageDriver* driver = FindLanguageDriver(r.LanguageDriver);
-    j["notes"] = Names(TableNotes(r));
-    j["length"] = r.FileLength;
-    j["version"] = {{"byte", r.Version}, {"name", std::string(VersionName(r.Version))}};
-    j["date"] = date.empty() ? json(nullptr) : json(date);
-    j["date_bytes"] = {r.Date[0], r.Date[1], r.Date[2]};
-    j["language_driver"] = {{"byte", r.LanguageDriver},
-                            {"code_page", driver != nullptr ? json(driver->CodePage) : json(nullptr)},
-                            {"name", driver != nullptr ? json(std::string(driver->Name)) : json(nullptr)}};
-    const bool known = r.RecordsKnown();
-    json records = {{"header", r.RecordCount},
-                    {"file", OrNull(r.RecordsHeld, known)},
-                    {"stray_bytes", OrNull(r.StrayBytes, known)},
-                    {"unknown_because", NameOrNull(RecordAreaName(r.Area))},
-                    {"deleted", OrNull(r.Deleted, r.FlagsCounted())},
-                    {"odd_flags", OrNull(r.OddFlags, r.FlagsCounted())},
-                    {"first_odd_flag", OrNull(r.FirstOddFlag, r.OddFlags > 0)},
-                    {"first_end_marker_flag", OrNull(r.FirstMarkerFlag, r.FirstMarkerFlag > 0)},
-                    {"after_end_marker_flag", OrNull(r.RecordsHeld - r.FirstMarkerFlag, r.FirstMarkerFlag > 0)}};
-    j["records"] = std::move(records);
-    j["header_length"] = {{"header", r.HeaderLength},
-                          {"expected", OrNull(r.ExpectedHeaderLength, r.ExpectedHeaderLength >= 0)},
-                          {"terminator_at", OrNull(r.TerminatorOffset, r.TerminatorOffset >= 0)},
-                          {"line_feed_at", OrNull(r.LineFeedAt, r.LineFeedAt >= 0)},
-                          {"descriptors_end", std::string(DescriptorsEndName(r.ScanEnd))}};
-    j["record_length"] = {{"header", r.RecordLength},
-                          {"expected", OrNull(r.ExpectedRecordLength, r.ExpectedRecordLength >= 0)}};
-    j["end_marker"] = {{"state", std::string(EndMarkerName(r.Marker))},
-                       {"expected_at", OrNull(r.MarkerExpectedAt, r.MarkerExpectedAt >= 0)},
-                       {"found_at", OrNull(r.MarkerFoundAt, r.MarkerFoundAt >= 0)}};
-    j["cells"] = {{"checked", r.Cells == CellsSkipped::kNo},
-                  {"not_checked_because", NameOrNull(CellsSkippedName(r.Cells))}};
-    j["text_code_page"] = r.Cells == CellsSkipped::kNo ? TextCodePageJson(r.TextCodePage) : json(nullptr);
-    if (r.MemoWanted) j["memo"] = MemoJson(r.Memo);
-    j["descriptors"] = {{"from", r.DescriptorsFrom}, {"size", r.DescriptorSize}, {"scanned", r.ScannedColumns}};
-    json columns = json::array();
-    for (const ColumnReport& c : r.Columns) columns.push_back(ColumnJson(c));
-    j["columns"] = std::move(columns);
-    json repeated = json::array();
-    for (const RepeatedName& name : r.Repeated) {
-      json one = json::object();
-      one["name"] = Utf8(name.Name);
-      one["columns"] = name.Columns;
-      repeated.push_back(std::move(one));
-    }
-    j["repeated_names"] = std::move(repeated);
+void PutJsonReport(JsonOut& out, std::string_view path, const TableReport& r) {
+  // The fields of a header that was read, and the others, in one order by
+  // name.
+  const bool header = r.HeaderRead;
+  out.BeginObject();
+  if (header) {
+    out.Key("cells");
+    TableCellsJson(out, r);
+    out.Key("columns");
+    out.BeginArray();
+    for (const ColumnReport& c : r.Columns) ColumnJson(out, c);
+    out.EndArray();
+    out.Key("date");
+    NameOrNull(out, DateText(r));
+    out.Key("date_bytes");
+    out.BeginArray();
+    for (const uint8_t byte : r.Date) out.Number(byte);
+    out.EndArray();
+    out.Key("descriptors");
+    DescriptorsJson(out, r);
   }
-  return j.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  if (!r.Detail.empty()) {
+    out.Key("detail");
+    out.String(r.Detail);
+  }
+  if (header) {
+    out.Key("end_marker");
+    EndMarkerJson(out, r);
+    out.Key("header_length");
+    HeaderLengthJson(out, r);
+    out.Key("language_driver");
+    LanguageDriverJson(out, r);
+    out.Key("length");
+    out.Number(r.FileLength);
+    if (r.MemoWanted) {
+      out.Key("memo");
+      MemoJson(out, r.Memo);
+    }
+    out.Key("notes");
+    Names(out, TableNotes(r));
+  }
+  out.Key("opens");
+  out.Bool(r.Refused == Refusal::kNone);
+  out.Key("path");
+  out.String(path);
+  if (header) {
+    out.Key("record_length");
+    RecordLengthJson(out, r);
+    out.Key("records");
+    RecordsJson(out, r);
+  }
+  out.Key("refusal");
+  if (r.Refused == Refusal::kNone) {
+    out.Null();
+  } else {
+    out.String(RefusalName(r.Refused));
+  }
+  if (header) {
+    out.Key("repeated_names");
+    RepeatedNamesJson(out, r.Repeated);
+  }
+  out.Key("status");
+  out.Number(Status(r));
+  if (header) {
+    out.Key("text_code_page");
+    if (r.Cells == CellsSkipped::kNo) {
+      TextCodePageJson(out, r.TextCodePage);
+    } else {
+      out.Null();
+    }
+    out.Key("version");
+    VersionJson(out, r);
+  }
+  out.Key("warnings");
+  Names(out, TableWarnings(r));
+  out.EndObject();
+}
+
+std::string JsonReport(std::string_view path, const TableReport& report) {
+  std::string line;
+  // Most reports fit: a table's fields and about 500 bytes a column.
+  line.reserve(1024 + 512 * report.Columns.size());
+  JsonWriter out(line);
+  PutJsonReport(out, path, report);
+  line += '\n';
+  return line;
 }
 
 }  // namespace inspect

@@ -11,9 +11,14 @@
 
 namespace inspect {
 
+class JsonOut;
+
 // path is the table's name in UTF-8. The line ends in "\n"; bytes that
 // are not UTF-8 are replaced by U+FFFD.
 std::string JsonReport(std::string_view path, const TableReport& report);
+
+// The same report's values, given to out one by one as one object.
+void PutJsonReport(JsonOut& out, std::string_view path, const TableReport& report);
 
 }  // namespace inspect
 
