@@ -171,6 +171,9 @@ TEST(JsonWriterTest, ReportsOfEveryKindAsTheLibraryWritesThem) {
   column.Cells.FirstNulPadded = {{5, std::string("1\0", 2)}};
   column.Cells.FirstOutsideMemo = {{6, "99"}};
   report.Columns = {column, column};
+  report.Repeated = {{column.Name, {1, 2}}};
+  report.LineFeedAt = 64;
+  report.DescriptorSize = 48;
   report.TextCodePage.HighBytes = 12;
   inspect::PageReading reading;
   reading.CodePages = {866, 1251};
