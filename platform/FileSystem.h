@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -53,14 +55,20 @@ enum class ReplaceObstacle {
   kReadOnly,      // Windows: the file has the read-only attribute
 };
 
-// A file's owner and permissions, to give a new file that replaces it. On
-// Windows it holds nothing: the new file keeps the security it inherits
-// from the folder, as any file created there does.
+// A file's owner, permissions and extended attributes, to give a new file
+// that replaces it. On Windows it holds nothing: the new file keeps the
+// security it inherits from the folder, as any file created there does.
 struct FileAccess {
   uint32_t Mode = 0;  // the permission bits
   uint32_t Owner = 0;
   uint32_t Group = 0;
+  // Linux: every extended attribute the process may read, by name and
+  // value; an access control list is one (system.posix_acl_access).
+  std::vector<std::pair<std::string, std::string>> Attributes;
 };
+
+// The extended attribute that holds a file's access control list on Linux.
+inline constexpr char kAccessControlList[] = "system.posix_acl_access";
 
 // A file open for reading only, shared with writers: a replacement's
 // original. Closed by the destructor.
@@ -87,11 +95,20 @@ class NewFile {
   // Writes all count bytes at offset.
   virtual void WriteAt(uint64_t offset, const char* data, size_t count) = 0;
 
-  // Gives the file the owner, group and permission bits of access. An owner
-  // or group the process may not give is left as it is (on Linux chown
-  // fails with EPERM for a user who is not root); the permission bits are
-  // set either way.
-  virtual void SetAccess(const FileAccess& access) = 0;
+  // Gives the file the extended attributes of access, before anything is
+  // written to it. Returns the names of those the process may not set
+  // (security.* for a user who is not root) or the file system does not
+  // take, having set all the others.
+  virtual std::vector<std::string> SetAttributes(const FileAccess& access) = 0;
+
+  // Gives the file the owner, group and permission bits of access, once
+  // it is written. An owner or group the process may not give is left as
+  // it is (on Linux chown fails with EPERM for a user who is not root),
+  // and named in what it returns ("the owner (user 1000)", "the group
+  // (group 50)"); the permission bits are set either way. Where the access
+  // control list of access was not kept, the group's bits are narrowed to
+  // what the list gave the file's own group, so that no right is widened.
+  virtual std::vector<std::string> SetAccess(const FileAccess& access) = 0;
 
   // Returns once the file's data has reached the disk.
   virtual void Sync() = 0;
@@ -126,8 +143,9 @@ class FileSystem {
   virtual std::unique_ptr<SourceFile> OpenSource(const std::wstring& path, bool to_replace) = 0;
 
   // Creates a new, empty file at path without following any link; on
-  // Linux it is readable and writable by its owner only until SetAccess. Returns null when anything, a
-  // dangling link included, already has that name.
+  // Linux it is readable and writable by its owner only until SetAccess.
+  // Returns null when anything, a dangling link included, already has that
+  // name.
   virtual std::unique_ptr<NewFile> CreateNew(const std::wstring& path) = 0;
 
   // Gives the file existing a second name, link, in the same folder.

@@ -46,6 +46,12 @@ json Problems(const std::vector<Problem>& problems) {
   return list;
 }
 
+std::string Joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+  return text;
+}
+
 // What the mends leave: a written result is itself the table whose
 // problems are reported, and a new output of a read-only original is
 // writable.
@@ -100,6 +106,7 @@ std::string OutcomeText(std::string_view path, const Outcome& o) {
     if (!o.Result.Backup.empty()) line += ", the original kept as " + Name(o.Result.Backup);
     if (!o.Result.CutFile.empty()) line += ", the cut bytes in " + Name(o.Result.CutFile);
     add(false, line);
+    if (!o.Result.NotKept.empty()) add(true, "not kept: " + Joined(o.Result.NotKept));
   } else if (plan.Writes() && o.Error.empty()) {
     add(false, "dry run: nothing written");
   }
@@ -136,7 +143,8 @@ std::string OutcomeJson(std::string_view path, const Outcome& o) {
     j["written"] = {{"result", Name(o.Result.Result)},
                     {"backup", o.Result.Backup.empty() ? json(nullptr) : json(Name(o.Result.Backup))},
                     {"cut", o.Result.CutFile.empty() ? json(nullptr) : json(Name(o.Result.CutFile))},
-                    {"backup_copied", o.Result.BackupCopied}};
+                    {"backup_copied", o.Result.BackupCopied},
+                    {"not_kept", o.Result.NotKept}};
     j["after"] = Diagnosis(o.After);
   }
   return j.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";

@@ -26,6 +26,11 @@ void Write(platform::FileSystem& fs, const std::filesystem::path& path, const Re
   if (outcome.Result.Refused != WriteRefusal::kNone) {
     outcome.Error = RefusalText(outcome.Result.Refused);
     if (!outcome.Result.InTheWay.empty()) outcome.Error += ": " + platform::NameBytes(outcome.Result.InTheWay);
+    if (outcome.Result.Refused == WriteRefusal::kAttributesNotKept) {
+      for (size_t i = 0; i < outcome.Result.NotKept.size(); ++i) {
+        outcome.Error += (i == 0 ? ": " : ", ") + outcome.Result.NotKept[i];
+      }
+    }
     return;
   }
   outcome.Written = true;

@@ -26,9 +26,12 @@ constexpr int kNameAttempts = 16;
 // end, with what it was when opened.
 class Original {
  public:
-  // Keeps the first header_bytes bytes to compare.
+  // Keeps the first header_bytes bytes to compare. An original to_replace
+  // (in place) must give every file written from it all its extended
+  // attributes.
   Original(platform::FileSystem& fs, const std::wstring& name, bool to_replace, size_t header_bytes)
       : file_(fs.OpenSource(name, to_replace)),
+        to_replace_(to_replace),
         stamp_(file_->Stamp()),
         access_(file_->Access()),
         header_bytes_(header_bytes),
@@ -49,6 +52,15 @@ class Original {
   platform::SourceFile& file() { return *file_; }
   const FileStamp& stamp() const { return stamp_; }
   const platform::FileAccess& access() const { return access_; }
+  bool to_replace() const { return to_replace_; }
+
+  // What of its access a file written from it could not take, each once.
+  void NotKept(const std::vector<std::string>& lost) {
+    for (const std::string& what : lost) {
+      if (std::find(not_kept_.begin(), not_kept_.end(), what) == not_kept_.end()) not_kept_.push_back(what);
+    }
+  }
+  const std::vector<std::string>& not_kept() const { return not_kept_; }
 
   void Close() { file_.reset(); }
 
@@ -60,6 +72,8 @@ class Original {
   }
 
   std::unique_ptr<platform::SourceFile> file_;
+  bool to_replace_;
+  std::vector<std::string> not_kept_;
   FileStamp stamp_;
   platform::FileAccess access_;
   size_t header_bytes_;
@@ -116,7 +130,27 @@ bool WritePieces(platform::NewFile& out, const std::vector<Piece>& pieces, platf
   return true;
 }
 
-enum class Written { kDone, kNameTaken, kOriginalShort };
+enum class Written {
+  kDone,
+  kNameTaken,
+  kOriginalShort,
+  kAttributesLost,  // in place: an extended attribute of the original could not be set
+};
+
+// The refusal for what writing a new file gave; taken for a name taken.
+WriteRefusal RefusalOf(Written written, WriteRefusal taken) {
+  switch (written) {
+    case Written::kDone:
+      break;
+    case Written::kNameTaken:
+      return taken;
+    case Written::kOriginalShort:
+      return WriteRefusal::kTableChanged;
+    case Written::kAttributesLost:
+      return WriteRefusal::kAttributesNotKept;
+  }
+  return WriteRefusal::kNone;
+}
 
 // Writes pieces to a new file name, gives it the original's access and
 // flushes it.
@@ -125,8 +159,13 @@ Written WriteNewFile(platform::FileSystem& fs, const std::wstring& name, const s
   const std::unique_ptr<platform::NewFile> file = fs.CreateNew(name);
   if (file == nullptr) return Written::kNameTaken;
   created.Add(name);
+  // Before anything is written: in place, a table whose attributes cannot
+  // all be kept is refused.
+  const std::vector<std::string> lost = file->SetAttributes(original.access());
+  original.NotKept(lost);
+  if (!lost.empty() && original.to_replace()) return Written::kAttributesLost;
   if (!WritePieces(*file, pieces, original.file())) return Written::kOriginalShort;
-  file->SetAccess(original.access());
+  original.NotKept(file->SetAccess(original.access()));
   file->Sync();
   file->Close();
   return Written::kDone;
@@ -282,6 +321,9 @@ const char* RefusalText(WriteRefusal refusal) {
       return "the output is not a normal file";
     case WriteRefusal::kOutputIsTable:
       return "the output is the table itself";
+    case WriteRefusal::kAttributesNotKept:
+      return "the mended table could not keep every extended attribute of the table (the process may not set these), "
+             "and in place it would lose them: write it with --output, which says what it does not keep";
     case WriteRefusal::kCutTaken:
       return "the side file's name is taken (by an earlier repair's cut bytes, or another file), and a side file is "
              "never replaced, nor left beside a result it does not belong to: move that file away";
@@ -313,12 +355,12 @@ WriteResult WriteToOutput(platform::FileSystem& fs, const MendedTable& mended, c
   std::wstring written_name = output;
   Written written = replace ? WriteBeside(fs, output, mended.Pieces, original, created, written_name)
                             : WriteNewFile(fs, output, mended.Pieces, original, created);
-  if (written == Written::kNameTaken) return Refuse(result, WriteRefusal::kOutputExists);
-  if (written == Written::kOriginalShort) return Refuse(result, WriteRefusal::kTableChanged);
+  refusal = RefusalOf(written, WriteRefusal::kOutputExists);
+  if (refusal != WriteRefusal::kNone) return Refuse(result, refusal);
   if (!result.CutFile.empty()) {
-    written = WriteNewFile(fs, result.CutFile, CutPieces(mended), original, created);
-    if (written == Written::kNameTaken) return Refuse(result, WriteRefusal::kCutTaken);
-    if (written == Written::kOriginalShort) return Refuse(result, WriteRefusal::kTableChanged);
+    refusal =
+        RefusalOf(WriteNewFile(fs, result.CutFile, CutPieces(mended), original, created), WriteRefusal::kCutTaken);
+    if (refusal != WriteRefusal::kNone) return Refuse(result, refusal);
   }
   if (!original.Unchanged()) return Refuse(result, WriteRefusal::kTableChanged);
   if (replace) {
@@ -329,6 +371,7 @@ WriteResult WriteToOutput(platform::FileSystem& fs, const MendedTable& mended, c
   }
   fs.SyncFolderOf(output);
   created.KeepAll();
+  result.NotKept = original.not_kept();
   return result;
 }
 
@@ -371,13 +414,18 @@ WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, co
 
   CreatedFiles created(fs);
   std::wstring temporary;
-  if (WriteBeside(fs, table, mended.Pieces, original, created, temporary) == Written::kOriginalShort) {
-    return Refuse(result, WriteRefusal::kTableChanged);
-  }
+  // What the files written could not keep, named with a refusal too.
+  const auto refuse = [&](WriteRefusal refusal) {
+    result.NotKept = original.not_kept();
+    return Refuse(result, refusal);
+  };
+  WriteRefusal refusal =
+      RefusalOf(WriteBeside(fs, table, mended.Pieces, original, created, temporary), WriteRefusal::kNone);
+  if (refusal != WriteRefusal::kNone) return refuse(refusal);
   if (!result.CutFile.empty()) {
-    const Written written = WriteNewFile(fs, result.CutFile, CutPieces(mended), original, created);
-    if (written == Written::kNameTaken) return Refuse(result, WriteRefusal::kCutTaken);
-    if (written == Written::kOriginalShort) return Refuse(result, WriteRefusal::kTableChanged);
+    refusal =
+        RefusalOf(WriteNewFile(fs, result.CutFile, CutPieces(mended), original, created), WriteRefusal::kCutTaken);
+    if (refusal != WriteRefusal::kNone) return refuse(refusal);
   }
 
   switch (fs.HardLink(table, result.Backup)) {
@@ -386,14 +434,12 @@ WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, co
     case platform::LinkResult::kMade:
       created.Add(result.Backup);
       break;
-    case platform::LinkResult::kNotSupported: {
-      const Written written =
-          WriteNewFile(fs, result.Backup, {Piece::Copy(0, mended.OriginalLength)}, original, created);
-      if (written == Written::kNameTaken) return Refuse(result, WriteRefusal::kBackupTaken);
-      if (written == Written::kOriginalShort) return Refuse(result, WriteRefusal::kTableChanged);
+    case platform::LinkResult::kNotSupported:
+      refusal = RefusalOf(WriteNewFile(fs, result.Backup, {Piece::Copy(0, mended.OriginalLength)}, original, created),
+                          WriteRefusal::kBackupTaken);
+      if (refusal != WriteRefusal::kNone) return refuse(refusal);
       result.BackupCopied = true;
       break;
-    }
   }
   // The table's name must still be the file read, unchanged; a linked
   // backup must be that file too.
@@ -423,6 +469,7 @@ WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, co
     throw;
   }
   created.KeepAll();
+  result.NotKept = original.not_kept();
   // A program that wrote to the table between the last check and the
   // rename wrote to the original, which now only the backup, or on Linux
   // the open handle, reaches.

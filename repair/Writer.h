@@ -14,6 +14,7 @@
 #define ZENTROVA_REPAIR_WRITER_H_
 
 #include <string>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "repair/MendedTable.h"
@@ -25,22 +26,23 @@ inline constexpr wchar_t kDefaultBackupSuffix[] = L".bak";
 
 // Why nothing was written; every refusal leaves every file as it was.
 enum class WriteRefusal {
-  kNone,            // written
-  kTableChanged,    // the original is not the file the mends were made from, or changed while it was read
-  kTableNotAFile,   // the original is a directory, device, pipe or socket
-  kTableIsLink,     // in place: replacing a symbolic link would break it
-  kTableHasLinks,   // in place: the table has other names (hard links), which would keep the damaged bytes
-  kStickyFolder,    // in place: the folder lets only the table's owner or its own replace the table
-  kTableReadOnly,   // in place: the table has the read-only attribute (Windows), which lets nothing replace it
-  kBadSuffix,       // in place: the backup suffix is empty, holds a separator or a zero character, or is kCutSuffix
-  kBackupTaken,     // in place: something already has the backup's name
-  kBackupIsTable,   // in place: the backup's name is a second name of the table, as a killed repair leaves it
-  kNameTooLong,     // the backup's or the side file's name is longer than the file system takes
-  kOutputExists,    // a file has the output's name, and replacing it was not asked for
-  kOutputIsLink,    // the output's name is a symbolic link, which is never written through
-  kOutputNotAFile,  // the output's name is a directory, device, pipe or socket
-  kOutputIsTable,   // the output's name is the original itself, under that name or another
-  kCutTaken,        // something already has the side file's name, whether or not the mends cut anything off
+  kNone,               // written
+  kTableChanged,       // the original is not the file the mends were made from, or changed while it was read
+  kTableNotAFile,      // the original is a directory, device, pipe or socket
+  kTableIsLink,        // in place: replacing a symbolic link would break it
+  kTableHasLinks,      // in place: the table has other names (hard links), which would keep the damaged bytes
+  kStickyFolder,       // in place: the folder lets only the table's owner or its own replace the table
+  kTableReadOnly,      // in place: the table has the read-only attribute (Windows), which lets nothing replace it
+  kBadSuffix,          // in place: the backup suffix is empty, holds a separator or a zero character, or is kCutSuffix
+  kBackupTaken,        // in place: something already has the backup's name
+  kBackupIsTable,      // in place: the backup's name is a second name of the table, as a killed repair leaves it
+  kNameTooLong,        // the backup's or the side file's name is longer than the file system takes
+  kOutputExists,       // a file has the output's name, and replacing it was not asked for
+  kOutputIsLink,       // the output's name is a symbolic link, which is never written through
+  kOutputNotAFile,     // the output's name is a directory, device, pipe or socket
+  kOutputIsTable,      // the output's name is the original itself, under that name or another
+  kCutTaken,           // something already has the side file's name, whether or not the mends cut anything off
+  kAttributesNotKept,  // in place: an extended attribute of the table cannot be set on the mended table
 };
 
 // True when suffix can name a backup beside its table: not empty, without
@@ -57,6 +59,10 @@ struct WriteResult {
   std::wstring CutFile;       // the side file's name; "" when the mends cut nothing off
   bool BackupCopied = false;  // the backup is a copy: the file system makes no hard link of the original
   std::wstring InTheWay;      // refused for a name: that name (the backup's, the side file's); else ""
+  // What of the original's owner, group and extended attributes the
+  // written files could not take ("the owner (user 1000)", "user.note");
+  // with kAttributesNotKept, the attributes that stopped it.
+  std::vector<std::string> NotKept;
   // In place: another program wrote to the table between the last check
   // and the rename, so that the mended table has not its newest bytes;
   // the name that has them (the backup, or a copy beside it). Else "".

@@ -8,11 +8,14 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <system_error>
@@ -239,6 +242,102 @@ TEST_F(RepairWriterPosixTest, AFolderWithoutWritePermissionIsAClearErrorAndChang
   });
   EXPECT_TRUE(original_ == ReadFile(folder / "t.dbf"));
   EXPECT_EQ(std::set<std::string>{"t.dbf"}, Names(folder));
+}
+
+// The extended attributes of a file, by name.
+std::map<std::string, std::string> AttributesOf(const fs::path& path) {
+  std::map<std::string, std::string> attributes;
+  std::string names(4096, '\0');
+  const ssize_t size = ::listxattr(path.c_str(), names.data(), names.size());
+  if (size < 0) throw std::system_error(errno, std::generic_category(), path.string());
+  names.resize(static_cast<size_t>(size));
+  for (size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+    const char* name = names.c_str() + at;
+    std::string value(4096, '\0');
+    const ssize_t length = ::getxattr(path.c_str(), name, value.data(), value.size());
+    if (length < 0) throw std::system_error(errno, std::generic_category(), path.string() + " " + name);
+    value.resize(static_cast<size_t>(length));
+    attributes[name] = value;
+  }
+  return attributes;
+}
+
+// An access control list as Linux stores it: the owner rw-, the file's
+// group r--, nobody rw-, the mask rw-, others ---.
+std::string NobodyMayWrite() {
+  std::string list;
+  const auto put = [&list](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) list += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(2, 4);  // the version
+  const struct {
+    uint16_t tag, rights;
+    uint32_t id;
+  } entries[] = {
+      {0x01, 6, 0xFFFFFFFF}, {0x02, 6, 65534}, {0x04, 4, 0xFFFFFFFF}, {0x10, 6, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+  for (const auto& e : entries) {
+    put(e.tag, 2);
+    put(e.rights, 2);
+    put(e.id, 4);
+  }
+  return list;
+}
+
+// Every file written from a table takes its extended attributes, its
+// access control list among them, which narrows the group's bits to its
+// mask: copying only the permission bits would give the file's own group
+// the mask's rights and take nobody's away.
+TEST_F(RepairWriterPosixTest, ExtendedAttributesAndTheAccessControlListAreKept) {
+  const std::string list = NobodyMayWrite();
+  for (const bool in_place : {true, false}) {
+    for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove(entry.path());
+    WriteFile(table(), original_);
+    ASSERT_EQ(0, ::chmod(table().c_str(), 0664));
+    if (::setxattr(table().c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0 ||
+        ::setxattr(table().c_str(), "user.note", "kept", 4, 0) != 0) {
+      GTEST_SKIP() << "the file system takes no access control list or user attribute";
+    }
+    const std::map<std::string, std::string> before = AttributesOf(table());
+    const mode_t mode = StatOf(table()).st_mode & 07777;
+    ASSERT_EQ(0660, mode);
+    const WriteResult result =
+        in_place ? repair::WriteInPlace(Native(), mended_, Wide(table()))
+                 : repair::WriteToOutput(Native(), mended_, Wide(table()), Wide(dir_ / "new.dbf"), false);
+    ASSERT_EQ(WriteRefusal::kNone, result.Refused) << in_place;
+    EXPECT_EQ(std::vector<std::string>{}, result.NotKept) << in_place;
+    for (const std::wstring& made : {result.Result, result.CutFile}) {
+      EXPECT_EQ(before, AttributesOf(fs::path(made))) << in_place;
+      EXPECT_EQ(mode, StatOf(fs::path(made)).st_mode & 07777) << in_place;
+    }
+  }
+}
+
+// A user may not set a security.* attribute, which a table of theirs may
+// have all the same: in place it would be lost, so nothing is written; an
+// output says what it did not keep.
+TEST_F(RepairWriterPosixTest, AnAttributeTheUserMayNotSetIsNotLostInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to set a security attribute";
+  const fs::path folder = dir_ / "nobody";
+  fs::create_directory(folder);
+  WriteFile(folder / "t.dbf", original_);
+  for (const fs::path& path : {folder, folder / "t.dbf"}) ASSERT_EQ(0, ::chown(path.c_str(), 65534, 65534));
+  if (::setxattr((folder / "t.dbf").c_str(), "security.zentrova", "1", 1, 0) != 0) {
+    GTEST_SKIP() << "the file system takes no security attribute";
+  }
+  ExpectInChild([&] {
+    if (!testing_support::BecomeNobody()) return std::string(kSkipPrefix) + "cannot leave the root user";
+    std::string failures;
+    const WriteResult in_place = repair::WriteInPlace(Native(), mended_, Wide(folder / "t.dbf"));
+    Expect(failures, in_place.Refused == WriteRefusal::kAttributesNotKept, "in place refused");
+    Expect(failures, in_place.NotKept == std::vector<std::string>{"security.zentrova"}, "in place names it");
+    Expect(failures, Names(folder) == std::set<std::string>{"t.dbf"}, "in place: no file made");
+    const WriteResult output =
+        repair::WriteToOutput(Native(), mended_, Wide(folder / "t.dbf"), Wide(folder / "new.dbf"), false);
+    Expect(failures, output.Refused == WriteRefusal::kNone, "the output written");
+    Expect(failures, output.NotKept == std::vector<std::string>{"security.zentrova"}, "the output names it");
+    return failures;
+  });
+  EXPECT_TRUE(original_ == ReadFile(folder / "t.dbf"));
 }
 
 // In a sticky folder (as /tmp) another user's table may be writable but

@@ -20,6 +20,8 @@ const char* FsCallName(FsCall call) {
       return "CreateNew";
     case FsCall::kWrite:
       return "WriteAt";
+    case FsCall::kSetAttributes:
+      return "SetAttributes";
     case FsCall::kSetAccess:
       return "SetAccess";
     case FsCall::kSync:
@@ -70,9 +72,14 @@ class FaultyFileSystem::Created final : public platform::NewFile {
     file_->WriteAt(offset, data, count);
   }
 
-  void SetAccess(const platform::FileAccess& access) override {
+  std::vector<std::string> SetAttributes(const platform::FileAccess& access) override {
+    fs_.Hit(FsCall::kSetAttributes);
+    return file_->SetAttributes(access);
+  }
+
+  std::vector<std::string> SetAccess(const platform::FileAccess& access) override {
     fs_.Hit(FsCall::kSetAccess);
-    file_->SetAccess(access);
+    return file_->SetAccess(access);
   }
 
   void Sync() override {

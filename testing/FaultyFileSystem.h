@@ -25,6 +25,7 @@ enum class FsCall {
   kSourceStamp,  // SourceFile::Stamp
   kCreateNew,
   kWrite,
+  kSetAttributes,
   kSetAccess,
   kSync,
   kClose,
@@ -33,7 +34,7 @@ enum class FsCall {
   kSyncFolder,
   kRemove,
 };
-inline constexpr int kFsCallKinds = 13;
+inline constexpr int kFsCallKinds = 14;
 
 const char* FsCallName(FsCall call);
 

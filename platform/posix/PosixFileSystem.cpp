@@ -4,11 +4,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/posix/PosixFiles.h"
@@ -81,6 +84,61 @@ class Descriptor {
   std::string path_;
 };
 
+// The value of the extended attribute name of the open file; false when
+// it has none by that name (any more), or it grew while it was read.
+bool AttributeValue(const Descriptor& file, const char* name, std::string& value) {
+  ssize_t size = ::fgetxattr(file.fd(), name, nullptr, 0);
+  if (size >= 0) {
+    value.assign(static_cast<size_t>(size), '\0');
+    size = ::fgetxattr(file.fd(), name, value.data(), value.size());
+  }
+  if (size < 0) {
+    if (errno == ENODATA || errno == ERANGE) return false;
+    throw PosixError(errno, std::string("cannot read the extended attribute ") + name + " of", file.path());
+  }
+  value.resize(static_cast<size_t>(size));
+  return true;
+}
+
+// Every extended attribute of the open file that the process may read.
+std::vector<std::pair<std::string, std::string>> AttributesOf(const Descriptor& file) {
+  std::vector<std::pair<std::string, std::string>> attributes;
+  std::string names;
+  ssize_t size;
+  do {
+    size = ::flistxattr(file.fd(), nullptr, 0);
+    if (size >= 0) {
+      names.assign(static_cast<size_t>(size), '\0');
+      size = ::flistxattr(file.fd(), names.data(), names.size());
+    }
+    // ERANGE: a name was added between the two calls.
+  } while (size < 0 && errno == ERANGE);
+  if (size < 0) {
+    if (errno == ENOTSUP) return attributes;
+    throw PosixError(errno, "cannot list the extended attributes of", file.path());
+  }
+  names.resize(static_cast<size_t>(size));
+  for (size_t at = 0; at < names.size();) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    std::string value;
+    if (AttributeValue(file, name.c_str(), value)) attributes.emplace_back(name, std::move(value));
+  }
+  return attributes;
+}
+
+// The rights an access control list (as Linux stores it: a 4-byte
+// version, then 8 bytes an entry, a 2-byte tag and 2-byte rights first)
+// gives the file's own group; 7 when it names none.
+uint32_t OwnGroupRights(const std::string& list) {
+  constexpr uint16_t kGroupObject = 0x04;
+  for (size_t at = 4; at + 8 <= list.size(); at += 8) {
+    const auto byte = [&list](size_t i) { return static_cast<uint16_t>(static_cast<uint8_t>(list[i])); };
+    if ((byte(at) | byte(at + 1) << 8) == kGroupObject) return (byte(at + 2) | byte(at + 3) << 8) & 7u;
+  }
+  return 7;
+}
+
 class PosixSourceFile final : public SourceFile {
  public:
   PosixSourceFile(int fd, std::string path) : file_(fd, std::move(path)) {}
@@ -101,9 +159,11 @@ class PosixSourceFile final : public SourceFile {
 
   FileStamp Stamp() override { return StampFrom(file_.Stat()); }
 
+  std::vector<std::pair<std::string, std::string>> Attributes() { return AttributesOf(file_); }
+
   FileAccess Access() override {
     const struct stat st = file_.Stat();
-    return FileAccess{static_cast<uint32_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
+    return FileAccess{static_cast<uint32_t>(st.st_mode & 07777), st.st_uid, st.st_gid, Attributes()};
   }
 
  private:
@@ -128,18 +188,44 @@ class PosixNewFile final : public NewFile {
     }
   }
 
-  void SetAccess(const FileAccess& access) override {
+  std::vector<std::string> SetAttributes(const FileAccess& access) override {
+    std::vector<std::string> lost;
+    for (const auto& [name, value] : access.Attributes) {
+      if (::fsetxattr(file_.fd(), name.c_str(), value.data(), value.size(), 0) == 0) continue;
+      if (errno != EPERM && errno != EACCES && errno != EOPNOTSUPP) {
+        throw PosixError(errno, "cannot set the extended attribute " + name + " of", file_.path());
+      }
+      lost.push_back(name);
+      if (name == kAccessControlList) list_lost_ = true;
+    }
+    return lost;
+  }
+
+  std::vector<std::string> SetAccess(const FileAccess& access) override {
+    std::vector<std::string> lost;
     // The owner first: a change of owner clears the set-user-ID bits. A
     // user who may not give the file away may still give it a group of
     // their own.
     if (::fchown(file_.fd(), access.Owner, access.Group) != 0) {
-      if (errno != EPERM || (::fchown(file_.fd(), static_cast<uid_t>(-1), access.Group) != 0 && errno != EPERM)) {
-        throw PosixError(errno, "cannot set the owner of", file_.path());
+      if (errno != EPERM) throw PosixError(errno, "cannot set the owner of", file_.path());
+      lost.push_back("the owner (user " + std::to_string(access.Owner) + ")");
+      if (::fchown(file_.fd(), static_cast<uid_t>(-1), access.Group) != 0) {
+        if (errno != EPERM) throw PosixError(errno, "cannot set the group of", file_.path());
+        lost.push_back("the group (group " + std::to_string(access.Group) + ")");
       }
     }
-    if (::fchmod(file_.fd(), static_cast<mode_t>(access.Mode)) != 0) {
+    uint32_t mode = access.Mode;
+    // Without its list, the group's bits would be the list's mask, which
+    // may give the file's own group more than the list did.
+    if (list_lost_) {
+      for (const auto& [name, value] : access.Attributes) {
+        if (name == kAccessControlList) mode = (mode & ~070u) | (mode & (OwnGroupRights(value) << 3));
+      }
+    }
+    if (::fchmod(file_.fd(), static_cast<mode_t>(mode)) != 0) {
       throw PosixError(errno, "cannot set the permissions of", file_.path());
     }
+    return lost;
   }
 
   void Sync() override {
@@ -150,6 +236,7 @@ class PosixNewFile final : public NewFile {
 
  private:
   Descriptor file_;
+  bool list_lost_ = false;  // the access control list could not be set
 };
 
 // The folder that holds path's last name.

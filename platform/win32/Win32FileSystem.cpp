@@ -4,6 +4,7 @@
 
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
@@ -102,7 +103,8 @@ class Win32NewFile final : public NewFile {
   }
 
   // The new file keeps the security it inherits from the folder.
-  void SetAccess(const FileAccess&) override {}
+  std::vector<std::string> SetAttributes(const FileAccess&) override { return {}; }
+  std::vector<std::string> SetAccess(const FileAccess&) override { return {}; }
 
   void Sync() override {
     if (::FlushFileBuffers(handle_.get()) == 0) ThrowError("cannot flush", path_);

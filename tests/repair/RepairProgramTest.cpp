@@ -225,6 +225,9 @@ TEST_F(RepairProgramTest, AnOutputOfAReadOnlyTableIsNotCalledReadOnly) {
       "/usr/sbin/runuser", {"-u", "nobody", "--", ZENTROVA_REPAIR_EXE, "--output", (folder / "m.dbf").string(), cut()});
   EXPECT_EQ(1, result.exit_code) << result.standard_output << result.standard_error;
   EXPECT_EQ(std::string::npos, result.standard_output.find("read-only")) << result.standard_output;
+  // nobody may give the file neither root's name nor its group.
+  EXPECT_NE(std::string::npos, result.standard_output.find("! not kept: the owner (user 0), the group (group 0)\n"))
+      << result.standard_output;
   EXPECT_NE(std::string::npos, result.standard_output.find("  after: zentrova: 1, no warnings\n"))
       << result.standard_output;
 }
