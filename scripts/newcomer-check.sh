@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the project the way a newcomer does, with CMake's defaults (Unix
-# Makefiles, no build type, the tests on) and runs its tests; then builds
-# the consumer project (tests/consumer) in its three ways of taking the
-# library, with both generators and every build type.
+# Makefiles, no build type, the tests on) and runs its tests; runs
+# CONTRIBUTING.md's inner loop on one test program as the page writes it;
+# then builds the consumer project (tests/consumer) with its defaults, and
+# in its three ways of taking the library with both generators and every
+# build type.
 #
 #   scripts/newcomer-check.sh [BUILD]   (default: build/newcomer)
 set -euo pipefail
@@ -32,6 +34,23 @@ ctest --test-dir "$build" -j "$jobs" --output-on-failure >"$work/ctest.log" 2>&1
   fail "the plain build's tests fail"
 }
 grep -E '^[0-9]+% tests passed' "$work/ctest.log"
+
+echo "== CONTRIBUTING.md's inner loop on the table class's tests, copied out of the page"
+# The page's commands of the dev preset that build one test program and
+# run it: the configure, the build of that program and its run, then the
+# run of its suite through ctest (the page's whole dev build between is
+# the plain build above).
+sed -nE 's/^    ((cmake --preset dev|cmake --build --preset dev --target |build\/dev\/|ctest --preset dev -R ).*)$/\1/p' \
+  CONTRIBUTING.md | sed -E 's/ {2,}# .*$//' | awk '/^ctest/ { last = last $0 "\n"; next } { print } END { printf "%s", last }' \
+  >"$work/inner-loop"
+[ "$(wc -l <"$work/inner-loop")" -ge 4 ] || fail "CONTRIBUTING.md's inner loop is not where this check looks for it"
+while read -r -u 3 command; do
+  echo "$command"
+  CMAKE_BUILD_PARALLEL_LEVEL=$jobs bash -c "$command" >"$work/inner-loop.log" 2>&1 || {
+    cat "$work/inner-loop.log" >&2
+    fail "CONTRIBUTING.md: $command"
+  }
+done 3<"$work/inner-loop"
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" --component library >/dev/null
