@@ -109,6 +109,34 @@ TEST_F(RepairProgramTest, StatusBitsAddUpOverTheTables) {
   }
 }
 
+TEST_F(RepairProgramTest, ACountBelowTheRecordsIsTakenOnlyAsTheOptionSays) {
+  // The header counts one record of two.
+  const Bytes low = BuildTable({{{"NAME", 'C', 10}}, {" Ann       ", " Bob       "}, true, 1});
+  const std::string table = (dir_ / "low.dbf").string();
+  struct Run {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    Bytes result;  // "" for none
+  };
+  const Run runs[] = {
+      {"no option: refused", {}, 4, ""},
+      {"the header's count", {"--count-from=header"}, 1, BuildTable({{{"NAME", 'C', 10}}, {" Ann       "}})},
+      {"the file's records", {"--count-from=file"}, 1, kSound},
+  };
+  for (const Run& run : runs) {
+    WriteFile(table, low);
+    fs::remove(dir_ / "new.dbf");
+    fs::remove(dir_ / "new.dbf.cut");
+    std::vector<std::string> args = run.args;
+    args.insert(args.end(), {"--output", (dir_ / "new.dbf").string(), table});
+    const ProgramResult result = Repair(args);
+    EXPECT_EQ(run.status, result.exit_code) << run.name << ": " << result.standard_output;
+    EXPECT_EQ(low, ReadFile(table)) << run.name;
+    EXPECT_EQ(run.result, fs::exists(dir_ / "new.dbf") ? ReadFile(dir_ / "new.dbf") : "") << run.name;
+  }
+}
+
 TEST_F(RepairProgramTest, AnEmptySuffixOrOutputAfterAnEqualsSignIsSaidToBeEmpty) {
   const std::pair<const char*, const char*> cases[] = {{"--backup=", "--backup: the suffix is empty"},
                                                        {"--output=", "--output: the name is empty"}};
