@@ -5,8 +5,6 @@
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
-// The datetime module's C interface, after pybind11's Python.h.
-#include <datetime.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -23,6 +21,7 @@
 #include "platform/Process.h"
 #include "python/core/CellValues.h"
 #include "python/core/InspectionRun.h"
+#include "python/core/PyValues.h"
 #include "python/core/TableReader.h"
 #include "repair/OutcomeReport.h"
 #include "repair/RepairTable.h"
@@ -31,6 +30,9 @@ namespace py = pybind11;
 
 namespace pycore {
 namespace {
+
+// Values made at once while whole columns are read.
+constexpr size_t kColumnBatchValues = size_t{1} << 16;
 
 std::filesystem::path PathOf(const py::bytes& path) { return {std::string(path)}; }
 
@@ -130,26 +132,18 @@ class Reader {
         RaiseOsError(e, path_);
       }
     }
-    const char* errors = options.Bad == BadCells::kNone ? "replace" : "strict";
     py::list records;
     const size_t width = columns.size();
     for (size_t r = 0; r < batch.Records.size(); ++r) {
       py::tuple record(width);
       for (size_t c = 0; c < width; ++c) {
         const Value& value = batch.Values[r * width + c];
-        PyObject* object = ToPython(batch, value, encoding, errors, decimal_type);
+        PyObject* object = Convert(batch, value, encoding, options.Bad, decimal_type.ptr());
         if (object == nullptr) {
-          if (value.Type != Kind::kEncoded || !PyErr_ExceptionMatches(PyExc_UnicodeDecodeError)) {
-            throw py::error_already_set();
-          }
-          PyErr_Clear();
+          // Text the codec cannot decode ends the batch before its
+          // record, as a bad cell does.
           const py::bytes cell(batch.Bytes.data() + value.Start, value.Size);
-          if (options.Bad == BadCells::kStop) {
-            // Text the codec cannot decode ends the batch before its
-            // record, as a bad cell does.
-            return py::make_tuple(records, batch.Records[r], py::make_tuple(batch.Records[r], columns[c], cell, false));
-          }
-          object = cell.inc_ref().ptr();
+          return py::make_tuple(records, batch.Records[r], py::make_tuple(batch.Records[r], columns[c], cell, false));
         }
         PyTuple_SET_ITEM(record.ptr(), static_cast<Py_ssize_t>(c), object);
       }
@@ -160,6 +154,52 @@ class Reader {
       bad_cell = py::make_tuple(batch.Bad.Record, batch.Bad.Column, py::bytes(batch.Bad.Bytes), batch.Bad.Memo);
     }
     return py::make_tuple(records, batch.Next, bad_cell);
+  }
+
+  // Whole columns of the live records first up to stop: (columns, bad),
+  // each column as ColumnValues::Take gives it; columns None and bad as
+  // in Records where a bad cell stops the reading.
+  py::tuple ColumnsOf(int64_t first, int64_t stop, const std::vector<size_t>& columns, bool decimal,
+                      const std::string& bad, const std::u16string& table, const std::string& encoding,
+                      const py::object& decimal_type, bool arrays) {
+    ValueOptions options;
+    options.Columns = columns;
+    options.Decimal = decimal;
+    options.Bad = bad == "replace" ? BadCells::kNone : bad == "raw" ? BadCells::kRaw : BadCells::kStop;
+    options.Table = table;
+    const std::shared_ptr<TableReader> reader = reader_;
+    std::vector<std::unique_ptr<ColumnValues>> values;
+    for (const size_t c : columns) {
+      values.push_back(std::make_unique<ColumnValues>(reader->Columns().at(c).Type, arrays && !decimal));
+    }
+    const size_t width = columns.size();
+    const size_t per_batch = std::max<size_t>(1, kColumnBatchValues / std::max<size_t>(1, width));
+    for (int64_t at = first; at < stop;) {
+      Batch batch;
+      try {
+        const py::gil_scoped_release release;
+        batch = MakeBatch(*reader, at, stop, options, per_batch);
+      } catch (const std::system_error& e) {
+        RaiseOsError(e, path_);
+      }
+      for (size_t r = 0; r < batch.Records.size(); ++r) {
+        for (size_t c = 0; c < width; ++c) {
+          const Value& value = batch.Values[r * width + c];
+          if (!values[c]->Add(batch, value, encoding, options.Bad, decimal_type.ptr())) {
+            const py::bytes cell(batch.Bytes.data() + value.Start, value.Size);
+            return py::make_tuple(py::none(), py::make_tuple(batch.Records[r], columns[c], cell, false));
+          }
+        }
+      }
+      if (batch.Bad.Record >= 0) {
+        return py::make_tuple(
+            py::none(), py::make_tuple(batch.Bad.Record, batch.Bad.Column, py::bytes(batch.Bad.Bytes), batch.Bad.Memo));
+      }
+      at = batch.Next;
+    }
+    py::list taken;
+    for (const auto& column : values) taken.append(py::reinterpret_steal<py::object>(column->Take()));
+    return py::make_tuple(taken, py::none());
   }
 
   // The records first up to stop, each a tuple of its cells' bytes:
@@ -198,54 +238,6 @@ class Reader {
   }
 
  private:
-  // A new reference, or nullptr with a Python error set.
-  static PyObject* ToPython(const Batch& batch, const Value& v, const std::string& encoding, const char* errors,
-                            const py::object& decimal_type) {
-    switch (v.Type) {
-      case Kind::kNone:
-        Py_RETURN_NONE;
-      case Kind::kInt:
-        return PyLong_FromLongLong(v.Int);
-      case Kind::kIntText: {
-        const std::string digits = batch.Bytes.substr(v.Start, v.Size);
-        return PyLong_FromString(digits.c_str(), nullptr, 10);
-      }
-      case Kind::kFloat:
-        return PyFloat_FromDouble(v.Float);
-      case Kind::kNumber: {
-        PyObject* text = PyUnicode_FromStringAndSize(batch.Bytes.data() + v.Start, static_cast<Py_ssize_t>(v.Size));
-        if (text == nullptr) return nullptr;
-        PyObject* number = PyObject_CallOneArg(decimal_type.ptr(), text);
-        Py_DECREF(text);
-        return number;
-      }
-      case Kind::kBool:
-        return PyBool_FromLong(static_cast<long>(v.Int));
-      case Kind::kDate:
-        return PyDate_FromDate(static_cast<int>(v.Int / 10000), static_cast<int>(v.Int / 100 % 100),
-                               static_cast<int>(v.Int % 100));
-      case Kind::kText: {
-        const char16_t* from = batch.Text.data() + v.Start;
-        const auto size = static_cast<Py_ssize_t>(v.Size);
-        if (v.Widest >= 0x100) {
-          // Py_UCS2 is the same 16 bits a character.
-          return PyUnicode_FromKindAndData(PyUnicode_2BYTE_KIND, from, size);
-        }
-        PyObject* text = PyUnicode_New(size, v.Widest < 0x80 ? 0x7F : 0xFF);
-        if (text == nullptr) return nullptr;
-        Py_UCS1* to = PyUnicode_1BYTE_DATA(text);
-        for (Py_ssize_t i = 0; i < size; ++i) to[i] = static_cast<Py_UCS1>(from[i]);
-        return text;
-      }
-      case Kind::kEncoded:
-        return PyUnicode_Decode(batch.Bytes.data() + v.Start, static_cast<Py_ssize_t>(v.Size), encoding.c_str(),
-                                errors);
-      case Kind::kBytes:
-        return PyBytes_FromStringAndSize(batch.Bytes.data() + v.Start, static_cast<Py_ssize_t>(v.Size));
-    }
-    Py_RETURN_NONE;
-  }
-
   py::bytes path_;
   std::shared_ptr<TableReader> reader_;
 };
@@ -254,8 +246,7 @@ class Reader {
 }  // namespace pycore
 
 PYBIND11_MODULE(_core, m) {
-  PyDateTime_IMPORT;
-  if (PyDateTimeAPI == nullptr) throw py::error_already_set();
+  pycore::ImportDateTime();
   m.doc() = "The compiled core of zentrova; use the package zentrova instead.";
   m.def("inspect_json", &pycore::InspectJson, py::arg("path"), py::arg("jobs"));
   m.def("repair_json", &pycore::RepairJson, py::arg("path"), py::arg("mode"), py::arg("output"), py::arg("backup"),
@@ -307,6 +298,9 @@ PYBIND11_MODULE(_core, m) {
       .def("records", &pycore::Reader::Records, py::arg("first"), py::arg("stop"), py::arg("columns"),
            py::arg("decimal"), py::arg("deleted"), py::arg("bad"), py::arg("table"), py::arg("encoding"),
            py::arg("decimal_type"), py::arg("max_records"))
+      .def("columns_of", &pycore::Reader::ColumnsOf, py::arg("first"), py::arg("stop"), py::arg("columns"),
+           py::arg("decimal"), py::arg("bad"), py::arg("table"), py::arg("encoding"), py::arg("decimal_type"),
+           py::arg("arrays"))
       .def("raw_records", &pycore::Reader::RawRecords, py::arg("first"), py::arg("stop"), py::arg("columns"),
            py::arg("deleted"), py::arg("max_records"))
       .def("close", &pycore::Reader::Close);

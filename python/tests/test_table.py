@@ -221,10 +221,15 @@ def test_a_bad_cell_raises_or_gives_none_or_its_bytes(make_table, kind, width, c
         assert (error.record, error.column, error.bytes) == (1, "X", cell)
         assert isinstance(error, ValueError) and isinstance(error, zentrova.Error)
         assert "record 1, column X" in str(error)
+        with pytest.raises(zentrova.CellError) as raised:
+            table.read_columns()
+        assert (raised.value.record, raised.value.column, raised.value.bytes) == (1, "X", cell)
     with zentrova.Table(path, errors="replace") as table:
         assert list(table.records()) == [("ok", None), ("ok", None)]
+        assert plain(table.read_columns()["X"]) == [None, None]
     with zentrova.Table(path, errors="raw") as table:
         assert list(table.records()) == [("ok", None), ("ok", cell)]
+        assert table.read_columns()["X"] == [None, cell]
 
 
 def test_text_the_code_page_lacks(make_table):

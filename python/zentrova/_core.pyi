@@ -41,6 +41,18 @@ class Reader:
         decimal_type: type[decimal.Decimal],
         max_records: int,
     ) -> tuple[list[tuple[object, ...]], int, tuple[int, int, bytes, bool] | None]: ...
+    def columns_of(
+        self,
+        first: int,
+        stop: int,
+        columns: list[int],
+        decimal: bool,
+        bad: str,
+        table: str,
+        encoding: str,
+        decimal_type: type[decimal.Decimal],
+        arrays: bool,
+    ) -> tuple[list[tuple[str, list[object] | bytearray]] | None, tuple[int, int, bytes, bool] | None]: ...
     def raw_records(
         self, first: int, stop: int, columns: list[int], deleted: bool, max_records: int
     ) -> tuple[list[tuple[bytes, ...]], int]: ...

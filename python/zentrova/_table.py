@@ -253,27 +253,32 @@ class Table:
         raise CellError(self._path, record, field.name, cell, _REASONS.get(field.type, "bad cell"))
 
     def read_columns(self, columns=None):
-        """Reads whole columns: a dict of name to list of values, as
-        records() gives them.
+        """Reads whole columns of the live records: a dict of name to the
+        column's values, as records() gives them.
 
         Where NumPy is installed, N, F, L and D columns are NumPy arrays: N
         columns of whole numbers int64, other numbers float64 (NaN for
-        blanks), L bool (object where a cell is blank), D datetime64[D]
-        (NaT for blanks).
+        blanks), L bool, D datetime64[D] (NaT for blanks); a column holding
+        a value of another kind (a blank logical, a bad cell kept) stays a
+        list.
+
+        Raises:
+            zentrova.CellError: with errors="strict", at the first bad cell.
         """
+        core = self._open()
         names = self._names(columns)
         indexes = self._indexes(names)
-        lists = [[] for _ in indexes]
-        for record in self.records(names):
-            for values, value in zip(lists, record):
-                values.append(value)
-        result = dict(zip(names, lists))
         try:
             import numpy
         except ImportError:
-            return result
-        for name, index in zip(names, indexes):
-            result[name] = _array(numpy, self._fields[index], result[name])
+            numpy = None
+        taken, bad = core.columns_of(0, self._count, indexes, self._decimal, self._errors, self._table,
+                                     self._encoding, decimal.Decimal, numpy is not None)
+        if bad is not None:
+            self._raise(*bad)
+        result = {}
+        for name, (kind, values) in zip(names, taken):
+            result[name] = values if kind == "list" else numpy.frombuffer(values, dtype=kind)
         return result
 
     def to_pandas(self, columns=None):
@@ -309,18 +314,3 @@ class Table:
                 raise KeyError(name) from None
         return indexes
 
-
-def _array(numpy, field, values):
-    """values as a NumPy array of the field's type, where it has one."""
-    if field.type in "NF" and all(isinstance(v, (int, float)) or v is None for v in values):
-        if field.type == "N" and all(type(v) is int for v in values):
-            try:
-                return numpy.array(values, dtype=numpy.int64)
-            except OverflowError:
-                return values
-        return numpy.array([numpy.nan if v is None else v for v in values], dtype=numpy.float64)
-    if field.type == "L" and all(isinstance(v, bool) for v in values):
-        return numpy.array(values, dtype=bool)
-    if field.type == "D" and all(isinstance(v, datetime.date) or v is None for v in values):
-        return numpy.array([numpy.datetime64("NaT") if v is None else v for v in values], dtype="datetime64[D]")
-    return values

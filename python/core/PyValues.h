@@ -1,0 +1,64 @@
+// Plain values made Python objects, a cell at a time or a whole column
+// at once. Everything here runs with the interpreter's lock held.
+
+#ifndef ZENTROVA_PYTHON_CORE_PYVALUES_H_
+#define ZENTROVA_PYTHON_CORE_PYVALUES_H_
+
+#include <Python.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "python/core/CellValues.h"
+
+namespace pycore {
+
+// Imports the datetime module's C interface; throws pybind11's
+// error_already_set when it cannot.
+void ImportDateTime();
+
+// The object value stands for, a new reference: text left to a codec is
+// decoded by encoding, with U+FFFD for what it cannot decode where bad
+// cells become None, its bytes where they are kept. nullptr, with no
+// Python error set, for such text where bad cells stop the batch; throws
+// pybind11's error_already_set for any other failure.
+PyObject* Convert(const Batch& batch, const Value& value, const std::string& encoding, BadCells bad,
+                  PyObject* decimal_type);
+
+// One column's values gathered over many batches: a list of objects, or,
+// where arrays are wanted, the bytes of a NumPy array of one type for as
+// long as the values allow (N whole numbers int64, other numbers float64
+// with NaN for None, L bool, D days since 1970 with NaT for None).
+class ColumnValues {
+ public:
+  // type is the column's type letter; arrays whether typed arrays are
+  // wanted at all.
+  ColumnValues(uint8_t type, bool arrays);
+  ~ColumnValues() { Py_XDECREF(objects_); }
+  ColumnValues(const ColumnValues&) = delete;
+  ColumnValues& operator=(const ColumnValues&) = delete;
+
+  // Adds value; false as Convert gives nullptr.
+  bool Add(const Batch& batch, const Value& value, const std::string& encoding, BadCells bad, PyObject* decimal_type);
+
+  // ("list", list) or (dtype name, bytearray of the array's bytes), a new
+  // reference.
+  PyObject* Take();
+
+ private:
+  enum class Mode { kInt, kFloat, kBool, kDate, kObjects };
+
+  // Turns the typed values gathered so far into objects.
+  void MakeObjects();
+
+  Mode mode_;
+  std::vector<int64_t> ints_;  // kInt, and kDate as YYYYMMDD (0 for None)
+  std::vector<double> floats_;
+  std::vector<uint8_t> bools_;
+  PyObject* objects_;  // owned
+};
+
+}  // namespace pycore
+
+#endif  // ZENTROVA_PYTHON_CORE_PYVALUES_H_
