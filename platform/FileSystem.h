@@ -163,6 +163,12 @@ class FileSystem {
   // Removes the name path (a file's, not a folder's).
   virtual void Remove(const std::wstring& path) = 0;
 
+  // path with its last part the name its folder lists the file by: on
+  // Windows its long name, whatever spelling named it (a short 8.3 name,
+  // dots or spaces at the end, another letter case); path itself on Linux,
+  // and where nothing has the name.
+  virtual std::wstring OwnName(const std::wstring& path) = 0;
+
   // True where a file may be renamed over one this process holds open
   // (Linux); on Windows the open file must be closed first.
   virtual bool RenamesOverOpenFiles() const = 0;

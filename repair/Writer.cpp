@@ -332,8 +332,10 @@ const char* RefusalText(WriteRefusal refusal) {
 }
 
 WriteResult WriteToOutput(platform::FileSystem& fs, const MendedTable& mended, const std::wstring& table,
-                          const std::wstring& output, bool force) {
+                          const std::wstring& named_output, bool force) {
   mended.Validate();
+  // An old output's own name, as in place.
+  const std::wstring output = fs.OwnName(named_output);
   WriteResult result;
   result.Result = output;
   const std::wstring cut_name = output + kCutSuffix;
@@ -375,9 +377,13 @@ WriteResult WriteToOutput(platform::FileSystem& fs, const MendedTable& mended, c
   return result;
 }
 
-WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, const std::wstring& table,
+WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, const std::wstring& spelled,
                          const std::wstring& backup_suffix) {
   mended.Validate();
+  // The files beside it are named after the table's own name, not the
+  // spelling that named it (on Windows a short name, or one with a dot at
+  // the end, would give "T~1.DBF.bak" or "t.dbf..bak").
+  const std::wstring table = fs.OwnName(spelled);
   WriteResult result;
   result.Result = table;
   if (!GoodSuffix(backup_suffix)) return Refuse(result, WriteRefusal::kBadSuffix);

@@ -12,6 +12,7 @@
 #include "platform/Env.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
+#include "platform/win32/Win32.h"
 #include "repair/Writer.h"
 #include "testing/FaultyFileSystem.h"
 #include "testing/TestSupport.h"
@@ -93,6 +94,40 @@ TEST(RepairWriterWin32Test, AnErrorIsInUtf8WithTheRealName) {
               e.what());
   }
   EXPECT_EQ(std::set<std::string>{"t.dbf"}, Names(dir.path()));
+}
+
+// The files beside a table are named after its own long name, whatever
+// spelling named it.
+TEST(RepairWriterWin32Test, TheFilesBesideATableTakeItsOwnName) {
+  const Bytes original = testing_support::BigOriginal();
+  struct Case {
+    const char* name;
+    std::wstring spelled;  // "" where the system gives no short name
+  };
+  TempDir probe;
+  WriteFile(probe / "a long table name.dbf", original);
+  std::wstring short_name(MAX_PATH, L'\0');
+  const DWORD length = ::GetShortPathNameW(Wide(probe / "a long table name.dbf").c_str(), short_name.data(), MAX_PATH);
+  short_name.resize(length);
+  short_name = short_name.substr(short_name.find_last_of(L'\\') + 1);
+  const Case cases[] = {
+      {"a dot at the end", L"a long table name.dbf."},
+      {"another letter case", L"A LONG TABLE NAME.DBF"},
+      {"the short name", short_name == L"a long table name.dbf" ? L"" : short_name},
+  };
+  for (const Case& c : cases) {
+    if (c.spelled.empty()) continue;
+    TempDir dir;
+    WriteFile(dir / "a long table name.dbf", original);
+    const repair::WriteResult result = repair::WriteInPlace(
+        platform::NativeFileSystem(), testing_support::Mends(original, 9), Wide(dir.path()) + L"\\" + c.spelled);
+    ASSERT_EQ(repair::WriteRefusal::kNone, result.Refused) << c.name;
+    EXPECT_EQ(
+        (std::set<std::string>{"a long table name.dbf", "a long table name.dbf.bak", "a long table name.dbf.cut"}),
+        Names(dir.path()))
+        << c.name;
+    EXPECT_EQ(Wide(dir / "a long table name.dbf"), result.Result) << c.name;
+  }
 }
 
 // A name with a colon in its last part would name a stream inside another

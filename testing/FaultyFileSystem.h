@@ -86,6 +86,7 @@ class FaultyFileSystem final : public platform::FileSystem {
   void Replace(const std::wstring& from, const std::wstring& to) override;
   void SyncFolderOf(const std::wstring& path) override;
   void Remove(const std::wstring& path) override;
+  std::wstring OwnName(const std::wstring& path) override { return target_.OwnName(path); }
   bool RenamesOverOpenFiles() const override { return target_.RenamesOverOpenFiles(); }
   bool NameFits(const std::wstring& path) override { return target_.NameFits(path); }
   platform::ReplaceObstacle ObstacleToReplacing(const std::wstring& path) override {

@@ -325,6 +325,8 @@ class PosixFileSystem final : public FileSystem {
     if (::unlink(native.c_str()) != 0) throw PosixError(errno, "cannot remove", native);
   }
 
+  std::wstring OwnName(const std::wstring& path) override { return path; }
+
   bool RenamesOverOpenFiles() const override { return true; }
 
   bool NameFits(const std::wstring& path) override {

@@ -197,6 +197,18 @@ class Win32FileSystem final : public FileSystem {
     if (::DeleteFileW(path.c_str()) == 0) ThrowError("cannot remove", path);
   }
 
+  std::wstring OwnName(const std::wstring& path) override {
+    const size_t separator = path.find_last_of(L"\\/");
+    const size_t start = separator == std::wstring::npos ? 0 : separator + 1;
+    // Wildcards would find another file; no file has them in its name.
+    if (!win32::NamesAFile(path) || path.find_first_of(L"*?", start) != std::wstring::npos) return path;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return path;
+    ::FindClose(search);
+    return path.substr(0, start) + found.cFileName;
+  }
+
   bool RenamesOverOpenFiles() const override { return false; }
 
   bool NameFits(const std::wstring& path) override {
