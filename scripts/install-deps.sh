@@ -40,8 +40,9 @@ test_packages=(
   # The repair's memory benchmark: GNU time's peak resident set.
   time
   # The recipes of the documents: GNU parallel in doc/inspect.md's "Many
-  # machines", strace in bench/inspect_cost.sh's count of system calls.
-  parallel strace
+  # machines", strace in bench/inspect_cost.sh's count of system calls,
+  # perf for where a benchmark's time goes (bench/README.md).
+  parallel strace linux-perf
   # Independent DBF tools the interop tests run as black boxes.
   shapelib gdal-bin python3-dbfread
   # The Windows build and its tests under wine with a Russian locale.
