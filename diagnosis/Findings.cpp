@@ -57,6 +57,7 @@ bool AnyNulPadded(const TableReport& report) {
 
 std::vector<std::string_view> TableWarnings(const TableReport& report) {
   std::vector<std::string_view> names;
+  if (report.Changed) names.push_back("changed");
   if (!report.HeaderRead) return names;
   if (report.DateInvalid()) names.push_back("date-invalid");
   if (report.CountMismatch()) names.push_back("record-count");
@@ -69,6 +70,7 @@ std::vector<std::string_view> TableWarnings(const TableReport& report) {
   if (report.Marker == EndMarker::kMisplaced) names.push_back("end-marker-misplaced");
   if (report.FlagsCounted() && report.OddFlags > 0) names.push_back("odd-flags");
   if (report.Cells == CellsSkipped::kOutOfMemory) names.push_back("out-of-memory");
+  if (report.ReadErrorAt >= 0) names.push_back("read-error");
   if (report.MemoWanted && report.Memo.State == MemoState::kMissing) names.push_back("memo-missing");
   if (report.MemoWanted && report.Memo.State == MemoState::kUnreadable) names.push_back("memo-unreadable");
   if (AnyColumn(report, [](const ColumnReport& c) { return c.Warnings.Any(); })) names.push_back("column");
@@ -118,7 +120,7 @@ std::vector<std::string_view> ColumnWarningNames(const ColumnWarnings& warnings)
 }
 
 int Status(const TableReport& report) {
-  if (report.Refused != Refusal::kNone) return 2;
+  if (report.Refused != Refusal::kNone || report.Changed) return 2;
   return TableWarnings(report).empty() ? 0 : 1;
 }
 

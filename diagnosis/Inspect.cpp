@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -24,13 +25,29 @@ namespace {
 // pieces of this size, whatever the size of the table.
 constexpr int64_t kChunk = int64_t{1} << 20;
 
+// A read that failed, at the offset it was to start at.
+class ReadFailure : public std::system_error {
+ public:
+  ReadFailure(const std::system_error& error, int64_t offset) : std::system_error(error), Offset(offset) {}
+  int64_t Offset;
+};
+
+// A read that came back shorter than the file was when its inspection
+// started, or a file whose length or change time moved meanwhile.
+class FileChanged : public std::runtime_error {
+ public:
+  FileChanged() : std::runtime_error("the file changed while it was read") {}
+};
+
 // Reads a file a piece at a time and keeps the last piece.
 class Reader {
  public:
   Reader(platform::File& file, int64_t length) : file_(file), length_(length) {}
 
   // The count bytes at offset (count at most kChunk); bytes beyond the
-  // end of the file read as zero. Valid until the next call.
+  // end of the file read as zero. Valid until the next call. Throws
+  // ReadFailure when the bytes cannot be read, FileChanged when the file
+  // ends before its length.
   const uint8_t* At(int64_t offset, int64_t count) {
     if (offset < start_ || offset + count > start_ + held_) Load(offset, count);
     return buffer_.data() + static_cast<size_t>(offset - start_);
@@ -41,15 +58,41 @@ class Reader {
 
  private:
   void Load(int64_t offset, int64_t count) {
-    const auto size = static_cast<size_t>(std::max(count, std::min(kChunk, length_ - offset)));
-    if (buffer_.size() < size) buffer_.resize(size);
-    const auto wanted =
-        static_cast<size_t>(offset < length_ ? std::min(static_cast<int64_t>(size), length_ - offset) : 0);
-    const size_t got =
-        wanted > 0 ? file_.ReadAt(static_cast<uint64_t>(offset), reinterpret_cast<char*>(buffer_.data()), wanted) : 0;
+    auto size = static_cast<size_t>(std::max(count, std::min(kChunk, length_ - offset)));
+    size_t got = 0;
+    // The bytes asked for may lie before what cannot be read, and memory
+    // for them alone may still be had.
+    const auto only_those = [&] {
+      if (size <= static_cast<size_t>(count)) throw;
+      size = static_cast<size_t>(count);
+      got = Read(offset, size);
+    };
+    try {
+      got = Read(offset, size);
+    } catch (const ReadFailure&) {
+      only_those();
+    } catch (const std::bad_alloc&) {
+      only_those();
+    }
     std::fill(buffer_.data() + got, buffer_.data() + size, uint8_t{0});
     start_ = offset;
     held_ = static_cast<int64_t>(size);
+  }
+
+  // Reads the bytes of the file among the size at offset into the buffer.
+  size_t Read(int64_t offset, size_t size) {
+    if (buffer_.size() < size) buffer_.resize(size);
+    const auto wanted =
+        static_cast<size_t>(offset < length_ ? std::min(static_cast<int64_t>(size), length_ - offset) : 0);
+    size_t got = 0;
+    try {
+      got =
+          wanted > 0 ? file_.ReadAt(static_cast<uint64_t>(offset), reinterpret_cast<char*>(buffer_.data()), wanted) : 0;
+    } catch (const std::system_error& error) {
+      throw ReadFailure(error, offset);
+    }
+    if (got < wanted) throw FileChanged();
+    return got;
   }
 
   platform::File& file_;
@@ -245,7 +288,8 @@ CellsSkipped WhyNoCells(const TableReport& report) {
   return CellsSkipped::kNo;
 }
 
-// What the records of one part of the record area hold.
+// What the records of one part of the record area hold, up to a read
+// that failed.
 struct RecordsPart {
   int64_t Deleted = 0;
   int64_t OddFlags = 0;
@@ -253,6 +297,8 @@ struct RecordsPart {
   int64_t FirstMarkerFlag = -1;
   std::vector<CellTally> Tallies;  // one per column; empty when the cells are not checked
   TextTally Text;                  // the bytes of the text cells counted
+  int64_t FailedAt = -1;           // the offset of the read that failed; -1 when none did
+  std::string Failure;             // the system's words for it
 };
 
 void CountFlags(const uint8_t* records, int64_t count, int64_t first, int64_t step, RecordsPart& part) {
@@ -279,11 +325,16 @@ RecordsPart ReadPart(Reader& reader, const TableReport& report, int64_t first, i
   RecordsPart part;
   // Whole records a piece at a time, at least one.
   const int64_t per_piece = std::max<int64_t>(1, kChunk / step);
-  for (int64_t r = first; r < first + count; r += per_piece) {
-    const int64_t n = std::min(per_piece, first + count - r);
-    const uint8_t* records = reader.At(report.HeaderLength + r * step, n * step);
-    CountFlags(records, n, r + 1, step, part);
-    if (checker) checker->Check(records, n, r + 1);
+  try {
+    for (int64_t r = first; r < first + count; r += per_piece) {
+      const int64_t n = std::min(per_piece, first + count - r);
+      const uint8_t* records = reader.At(report.HeaderLength + r * step, n * step);
+      CountFlags(records, n, r + 1, step, part);
+      if (checker) checker->Check(records, n, r + 1);
+    }
+  } catch (const ReadFailure& failure) {
+    part.FailedAt = failure.Offset;
+    part.Failure = platform::SystemMessage(failure.code());
   }
   if (checker) {
     part.Text = std::move(checker->Text());
@@ -313,6 +364,13 @@ void AddPart(RecordsPart& part, bool first_part, TableReport& report, TextTally&
   }
 }
 
+// Keeps the read that failed first in the file.
+void NoteReadError(int64_t offset, const std::string& failure, TableReport& report) {
+  if (report.ReadErrorAt >= 0 && report.ReadErrorAt < offset) return;
+  report.ReadErrorAt = offset;
+  report.ReadError = failure;
+}
+
 // What the records were found to hold, forgotten.
 void ForgetRecords(TableReport& report) {
   report.Deleted = 0;
@@ -339,8 +397,15 @@ void ReadParts(platform::File& file, Reader& reader, size_t parts, TableReport& 
     }
   });
   ForgetRecords(report);
+  // Up to the first read that failed: the records after it are not read.
   TextTally text;
-  for (size_t p = 0; p < parts; ++p) AddPart(results[p], p == 0, report, text);
+  for (size_t p = 0; p < parts; ++p) {
+    AddPart(results[p], p == 0, report, text);
+    if (results[p].FailedAt >= 0) {
+      NoteReadError(results[p].FailedAt, results[p].Failure, report);
+      break;
+    }
+  }
   if (report.Cells == CellsSkipped::kNo) report.TextCodePage = WeighCodePages(text);
 }
 
@@ -348,7 +413,15 @@ void ReadRecords(platform::File& file, Reader& reader, unsigned threads, TableRe
   const int64_t length = report.FileLength;
   const int64_t start = report.HeaderLength;
   const int64_t step = report.RecordLength;
-  const auto is_marker = [&](int64_t at) { return at >= 0 && at < length && reader.ByteAt(at) == dbf::kEndMarker; };
+  const auto is_marker = [&](int64_t at) {
+    if (at < 0 || at >= length) return false;
+    try {
+      return reader.ByteAt(at) == dbf::kEndMarker;
+    } catch (const ReadFailure& failure) {
+      NoteReadError(failure.Offset, platform::SystemMessage(failure.code()), report);
+      return false;
+    }
+  };
   if (step <= 0) {
     report.Area = RecordArea::kNoRecordLength;
   } else if (start < dbf::kHeaderSize + 1) {
@@ -484,6 +557,15 @@ TableReport InspectTable(const std::filesystem::path& path, bool seen_as_normal_
       }
     }
     InspectFile(*file, facts.Length, report, path, threads);
+    const platform::FileFacts after = file->Facts();
+    if (after.Length != facts.Length || after.Changed != facts.Changed) throw FileChanged();
+  } catch (const FileChanged&) {
+    const Refusal refused = report.Refused;
+    std::string detail = std::move(report.Detail);
+    report = TableReport{};
+    report.Refused = refused;
+    report.Detail = std::move(detail);
+    report.Changed = true;
   } catch (const std::system_error& e) {
     report = TableReport{};
     Fail(Refusal::kUnreadable, e.code(), report);

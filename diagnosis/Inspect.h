@@ -101,6 +101,10 @@ struct ColumnReport {
 struct TableReport {
   Refusal Refused = Refusal::kNone;
   std::string Detail;  // the system's words for kUnreadable, kReadOnly and kNotSearched
+  // The file changed while it was read (it came up short, or its length
+  // or change time moved): nothing else is known, its figures are of no
+  // one version of it.
+  bool Changed = false;
 
   // The rest is known only when HeaderRead is true: a file of 32 bytes or
   // more that could be read.
@@ -151,6 +155,11 @@ struct TableReport {
   int64_t FirstOddFlag = -1;     // the first such record's number, from 1
   int64_t FirstMarkerFlag = -1;  // the first record whose flag is 0x1A, from 1; -1 when none
 
+  // A read of the records that failed: the records after it are not
+  // read, and the counts and cells are those of the records before it.
+  int64_t ReadErrorAt = -1;  // the offset it was to start at; -1 when none failed
+  std::string ReadError;     // the system's words
+
   // Every column up to the terminator, however many; none the file does
   // not hold whole.
   std::vector<ColumnReport> Columns;
@@ -184,6 +193,9 @@ struct TableReport {
   bool LineFeedTerminator() const { return HeaderRead && LineFeedAt >= 0; }
   // The columns come from descriptors of another size than the checker's.
   bool OtherDescriptors() const { return HeaderRead && DescriptorSize != kDescriptorSize; }
+  // Every byte of the records was read, so that mends may be planned from
+  // the report.
+  bool ReadWhole() const { return !Changed && Cells != CellsSkipped::kOutOfMemory && ReadErrorAt < 0; }
   bool DateInvalid() const;
 };
 
@@ -199,7 +211,9 @@ struct TableReport {
 // however many; where memory is short, on fewer. Never throws for what
 // the file holds or for a failure of the system, those are findings, but
 // for std::bad_alloc when memory is short even for the header and the
-// descriptors: what the records could not be read for is a finding.
+// descriptors: what the records could not be read for is a finding. A
+// file that changes while it is read has a report that says so (Changed)
+// and no figures.
 TableReport InspectTable(const std::filesystem::path& path, bool seen_as_normal_file = false, unsigned threads = 1);
 
 // True for the versions of dBASE 7 (0x04, and 0x8C with a memo file),
@@ -227,7 +241,8 @@ TableReport NotSearched(const std::error_code& error);
 // short for them, on one, and where it is short even for that, Cells is
 // kOutOfMemory. Throws std::system_error when the file cannot be read,
 // and std::bad_alloc when memory is short for the header and the
-// descriptors.
+// descriptors. Throws std::runtime_error when the file is cut while it is
+// read (a read comes back short).
 void InspectFile(platform::File& file, uint64_t length, TableReport& report, const std::filesystem::path& table = {},
                  unsigned threads = 1);
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "diagnosis/Findings.h"
 #include "diagnosis/Inspect.h"
@@ -254,6 +256,122 @@ TEST(InspectTest, MemoryThatRunsShortForTheRecords) {
   for (const std::string expected :
        {"  zentrova: 1", "  deleted records: unknown: out of memory", "! cells: not checked: out of memory"}) {
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), expected)) << expected;
+  }
+}
+
+// A bad sector among the records: the checker reads only the header and
+// the descriptors, so the verdict stands, and the report gives what was
+// read before the read that failed, and where it failed.
+TEST(InspectTest, AReadErrorInTheRecords) {
+  testing_support::TableLayout layout{{{"NAME", 'C', 99}}, {}};
+  for (int r = 1; r <= 30000; ++r) layout.records.push_back((r % 7 == 0 ? "*" : " ") + std::string(99, 'n'));
+  TempDir dir;
+  testing_support::WriteFile(dir / "t.dbf", testing_support::BuildTable(layout));
+  testing_support::FaultyEnv faults;
+  // The first read takes the header and the descriptors, the second the
+  // byte after the records, the third the first MiB of records; the reads
+  // after it fail.
+  faults.Inject({testing_support::FileCall::kRead, 4, 0, true});
+  const inspect::TableReport report = inspect::InspectTable(dir / "t.dbf");
+  ASSERT_TRUE(faults.Failed());
+  const int64_t read = (int64_t{1} << 20) / 100;  // whole records in the first MiB
+  EXPECT_EQ(inspect::Refusal::kNone, report.Refused);
+  EXPECT_EQ(65 + read * 100, report.ReadErrorAt);
+  EXPECT_EQ(read / 7, report.Deleted);
+  EXPECT_EQ(30000, report.RecordsHeld);
+  EXPECT_EQ(1, inspect::Status(report));
+  EXPECT_EQ(std::vector<std::string_view>{"read-error"}, inspect::TableWarnings(report));
+  const std::string detail = std::make_error_code(std::errc::io_error).message();
+  const json actual = json::parse(inspect::JsonReport("t.dbf", report));
+  ExpectFields(
+      json::parse(R"({"opens": true, "records": {"file": 30000, "deleted": 1497}, "cells": {"checked": true}})"),
+      actual, "read error");
+  EXPECT_EQ((json{{"offset", 65 + read * 100}, {"detail", detail}}), actual["read_error"]);
+  const std::vector<std::string> lines = LinesOf(inspect::TextReport("t.dbf", report));
+  for (const std::string& expected :
+       {std::string("  zentrova: 1"), std::string("  deleted records: 1497 before the read error"),
+        "! read error at " + std::to_string(65 + read * 100) + ": " + detail +
+            "; the records from there on are not read",
+        std::string("  cells: checked before the read error")}) {
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), expected)) << expected;
+  }
+}
+
+// Hands out the files it opens with a change made to the file at path
+// after the first read of it.
+class ChangingEnv final : public platform::EnvWrapper {
+ public:
+  explicit ChangingEnv(std::function<void()> change) : change_(std::move(change)) {}
+
+  std::unique_ptr<platform::File> Open(const std::wstring& path, platform::OpenMode mode) override {
+    return std::make_unique<ChangedFile>(Target().Open(path, mode), *this);
+  }
+
+ private:
+  class ChangedFile final : public platform::File {
+   public:
+    ChangedFile(std::unique_ptr<platform::File> file, ChangingEnv& env) : file_(std::move(file)), env_(env) {}
+    size_t ReadAt(uint64_t offset, char* data, size_t count) override {
+      const size_t got = file_->ReadAt(offset, data, count);
+      if (const std::function<void()> change = std::exchange(env_.change_, nullptr)) change();
+      return got;
+    }
+    void WriteAt(uint64_t offset, const char* data, size_t count) override { file_->WriteAt(offset, data, count); }
+    uint64_t Length() override { return file_->Length(); }
+    platform::FileFacts Facts() override { return file_->Facts(); }
+    void Truncate(uint64_t length) override { file_->Truncate(length); }
+    void Close() override { file_->Close(); }
+
+   private:
+    std::unique_ptr<platform::File> file_;
+    ChangingEnv& env_;
+  };
+
+  std::function<void()> change_;  // empty once made
+};
+
+// A file that changes while it is read has no figures: they would be of
+// no one version of it.
+TEST(InspectTest, AFileThatChangesWhileItIsRead) {
+  testing_support::TableLayout layout{{{"NAME", 'C', 99}}, {}};
+  for (int r = 1; r <= 30000; ++r) layout.records.push_back(" " + std::string(99, 'n'));
+  const Bytes bytes = testing_support::BuildTable(layout);
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> change;  // made after the first read
+    bool changed;
+  };
+  const Case cases[] = {
+      {"unchanged", [](const std::filesystem::path&) {}, false},
+      {"cut short", [](const std::filesystem::path& path) { std::filesystem::resize_file(path, 2000000); }, true},
+      {"grown", [](const std::filesystem::path& path) { std::filesystem::resize_file(path, 4000000); }, true},
+      {"rewritten in place",
+       [&](const std::filesystem::path& path) {
+         // Past the system's clock tick, so that the change time moves.
+         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+         testing_support::WriteFile(path, bytes);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::filesystem::path path = dir / "t.dbf";
+    testing_support::WriteFile(path, bytes);
+    inspect::TableReport report;
+    {
+      ChangingEnv env([&] { c.change(path); });
+      report = inspect::InspectTable(path);
+    }
+    EXPECT_EQ(c.changed, report.Changed) << c.name;
+    EXPECT_EQ(inspect::Refusal::kNone, report.Refused) << c.name;
+    EXPECT_EQ(c.changed ? 2 : 0, inspect::Status(report)) << c.name;
+    if (!c.changed) continue;
+    EXPECT_FALSE(report.HeaderRead) << c.name;
+    const json actual = json::parse(inspect::JsonReport("t.dbf", report));
+    EXPECT_EQ(json::array({"changed"}), actual["warnings"]) << c.name;
+    EXPECT_FALSE(actual.contains("length")) << c.name;
+    EXPECT_EQ("t.dbf\n  zentrova: 1\n! the file changed while it was read\n\n", inspect::TextReport("t.dbf", report))
+        << c.name;
   }
 }
 

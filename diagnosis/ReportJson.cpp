@@ -348,6 +348,19 @@ void TableCellsJson(JsonOut& out, const TableReport& r) {
   out.EndObject();
 }
 
+void ReadErrorJson(JsonOut& out, const TableReport& r) {
+  if (r.ReadErrorAt < 0) {
+    out.Null();
+    return;
+  }
+  out.BeginObject();
+  out.Key("detail");
+  out.String(r.ReadError);
+  out.Key("offset");
+  out.Number(r.ReadErrorAt);
+  out.EndObject();
+}
+
 }  // namespace
 
 void PutJsonReport(JsonOut& out, std::string_view path, const TableReport& r) {
@@ -396,6 +409,8 @@ void PutJsonReport(JsonOut& out, std::string_view path, const TableReport& r) {
   out.Key("path");
   out.String(path);
   if (header) {
+    out.Key("read_error");
+    ReadErrorJson(out, r);
     out.Key("record_length");
     RecordLengthJson(out, r);
     out.Key("records");

@@ -231,7 +231,7 @@ void AddFlags(const TableReport& r, Lines& out) {
     out.Add(false, "deleted records: unknown: " + (r.RecordsKnown() ? std::string("out of memory") : NoRecordArea(r)));
     return;
   }
-  out.Add(false, "deleted records: " + N(r.Deleted));
+  out.Add(false, "deleted records: " + N(r.Deleted) + (r.ReadErrorAt >= 0 ? " before the read error" : ""));
   if (r.OddFlags > 0) {
     out.Add(true, "odd flags: " + CountText(r.OddFlags, "record") + ", the first is record " + N(r.FirstOddFlag));
   }
@@ -323,6 +323,7 @@ std::string TextReport(std::string_view path, const TableReport& r) {
     if (!r.Detail.empty()) reason += ": " + Shown(r.Detail);
     out.Add(true, "zentrova: 0 (" + reason + ")");
   }
+  if (r.Changed) out.Add(true, "the file changed while it was read");
   if (!r.HeaderRead) return out.Done();
 
   out.Add(false, "length: " + CountText(r.FileLength, "byte"));
@@ -348,8 +349,13 @@ std::string TextReport(std::string_view path, const TableReport& r) {
   out.Add(r.RecordLengthMismatch(), RecordLengthLine(r));
   AddEndMarker(r, out);
   AddFlags(r, out);
+  if (r.ReadErrorAt >= 0) {
+    out.Add(true, "read error at " + N(r.ReadErrorAt) + ": " + Shown(r.ReadError) +
+                      "; the records from there on are not read");
+  }
   AddMemo(r, out);
-  out.Add(r.Cells == CellsSkipped::kOutOfMemory, CellsLine(r));
+  const bool cut = r.Cells == CellsSkipped::kNo && r.ReadErrorAt >= 0;
+  out.Add(r.Cells == CellsSkipped::kOutOfMemory, CellsLine(r) + (cut ? " before the read error" : ""));
   AddTextCodePage(r, out);
   const auto count = static_cast<int64_t>(r.Columns.size());
   const std::string remark = r.ScannedColumns != count  ? ScannedText(r)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/TableFile.h"
 #include "platform/Env.h"
+#include "table/Format.h"
 
 namespace {
 
@@ -97,6 +99,53 @@ void CheckTextCodePage(const inspect::TableReport& r, const uint8_t* data) {
   Check(e.Suggestion() == nullptr || e.HighBytes > 0, "nothing is suggested for ASCII");
 }
 
+// The table file read as under a limit on memory: a read of more than
+// budget bytes at once finds no memory for its buffer.
+class LimitedFile final : public platform::File {
+ public:
+  LimitedFile(platform::File& file, size_t budget) : file_(file), budget_(budget) {}
+
+  size_t ReadAt(uint64_t offset, char* data, size_t count) override {
+    if (count > budget_) throw std::bad_alloc();
+    return file_.ReadAt(offset, data, count);
+  }
+  void WriteAt(uint64_t offset, const char* data, size_t count) override { file_.WriteAt(offset, data, count); }
+  uint64_t Length() override { return file_.Length(); }
+  void Truncate(uint64_t length) override { file_.Truncate(length); }
+  void Close() override { file_.Close(); }
+
+ private:
+  platform::File& file_;
+  size_t budget_;
+};
+
+// The verdict is the same on several threads and under a limit on memory;
+// on threads the whole report is the same. Only a limit too low for the
+// header and the descriptors stops the inspection.
+void CheckUnderPressure(platform::File& file, const inspect::TableReport& report, const std::string& json,
+                        uint8_t seed) {
+  const uint64_t length = file.Facts().Length;
+  inspect::TableReport threaded;
+  inspect::InspectFile(file, length, threaded, {}, 3);
+  Check(inspect::JsonReport("t.dbf", threaded) == json, "the report does not depend on the threads");
+  const size_t budget = size_t{seed} * 8;
+  LimitedFile limited(file, budget);
+  inspect::TableReport starved;
+  try {
+    inspect::InspectFile(limited, length, starved, {}, 1 + seed % 4);
+  } catch (const std::bad_alloc&) {
+    const int64_t header =
+        dbf::kHeaderSize + dbf::DescriptorAreaSize(static_cast<int64_t>(length), inspect::kMostColumns);
+    Check(static_cast<int64_t>(budget) < header, "only memory short for the header and the descriptors stops it");
+    return;
+  }
+  Check(starved.Refused == report.Refused, "the verdict does not depend on memory");
+  Check(starved.HeaderRead == report.HeaderRead && starved.Columns.size() == report.Columns.size(),
+        "the header and the descriptors do not depend on memory");
+  Check(starved.Cells == report.Cells || starved.Cells == inspect::CellsSkipped::kOutOfMemory,
+        "the cells are checked as without a limit, or said not to be for lack of memory");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -121,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // status says there is one.
   const std::string json = inspect::JsonReport("t.dbf", report);
   Check(json.find("\"status\":" + std::to_string(inspect::Status(report))) != std::string::npos, "the JSON status");
+  CheckUnderPressure(*file, report, json, size > 0 ? data[size - 1] : 0);
   const std::string text = inspect::TextReport("t.dbf", report);
   Check(text.size() >= 2 && text.ends_with("\n\n"), "the text ends with a blank line");
   bool problem = false;

@@ -36,6 +36,9 @@ enum class FileKind {
 struct FileFacts {
   FileKind Kind = FileKind::kFile;
   uint64_t Length = 0;  // bytes
+  // When its data or its inode last changed, in the system's own units:
+  // two looks that differ here or in Length saw two versions of the file.
+  int64_t Changed = 0;
 };
 
 // An open binary file, read and written at explicit offsets; several

@@ -64,8 +64,9 @@ Outcome RepairTable(platform::FileSystem& fs, const std::filesystem::path& path,
     return outcome;
   }
   // Mends are planned only from what the whole table holds.
-  if (outcome.Before.Cells == inspect::CellsSkipped::kOutOfMemory) {
-    outcome.Error = "out of memory";
+  if (!outcome.Before.ReadWhole()) {
+    outcome.Error = outcome.Before.ReadErrorAt >= 0 ? "cannot be read whole: " + outcome.Before.ReadError
+                                                    : std::string("out of memory");
     outcome.Status = kOperational;
     return outcome;
   }

@@ -95,7 +95,9 @@ class PosixFile final : public File {
     const FileKind kind = S_ISREG(st.st_mode)   ? FileKind::kFile
                           : S_ISDIR(st.st_mode) ? FileKind::kDirectory
                                                 : FileKind::kOther;
-    return {kind, st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0};
+    constexpr int64_t kNanoseconds = 1000000000;
+    return {kind, st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0,
+            static_cast<int64_t>(st.st_ctim.tv_sec) * kNanoseconds + st.st_ctim.tv_nsec};
   }
 
   void Truncate(uint64_t length) override {

@@ -79,10 +79,12 @@ class Win32File final : public File {
     BY_HANDLE_FILE_INFORMATION info;
     if (::GetFileInformationByHandle(handle_.get(), &info) == 0) ThrowFileError("cannot query", path_);
     const uint64_t length = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {FileKind::kDirectory, length};
+    const auto written = static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                              info.ftLastWriteTime.dwLowDateTime);
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {FileKind::kDirectory, length, written};
     // The attributes IsNormalFile refuses.
     constexpr DWORD kNotNormal = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
-    return {(info.dwFileAttributes & kNotNormal) == 0 ? FileKind::kFile : FileKind::kOther, length};
+    return {(info.dwFileAttributes & kNotNormal) == 0 ? FileKind::kFile : FileKind::kOther, length, written};
   }
 
   void Truncate(uint64_t length) override {
