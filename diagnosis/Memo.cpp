@@ -13,10 +13,11 @@
 namespace inspect {
 namespace {
 
-constexpr uint64_t kMemoHeaderSize = 512;  // bytes of a memo file's header, in both formats
-constexpr uint32_t kDbaseBlockSize = 512;  // a .dbt's block size, which its header does not give
-constexpr int kMemoHeaderBytesRead = 8;    // the next free block and a .fpt's block size lie in these
-constexpr int kFoxProBlockSizeOffset = 6;  // of a .fpt's big-endian block size
+constexpr uint64_t kMemoHeaderSize = 512;    // bytes of a memo file's header, in both formats
+constexpr uint32_t kDbaseBlockSize = 512;    // dBASE III's block size, which its header does not give
+constexpr int kMemoHeaderBytesRead = 22;     // the next free block and the block size lie in these
+constexpr int kFoxProBlockSizeOffset = 6;    // of a .fpt's big-endian block size
+constexpr int kDbaseIvBlockSizeOffset = 20;  // of a dBASE IV .dbt's little-endian block size
 
 uint32_t Big32(const uint8_t* in) {
   return (static_cast<uint32_t>(in[0]) << 24) | (static_cast<uint32_t>(in[1]) << 16) |
@@ -55,9 +56,15 @@ void ReadHeader(platform::File& file, MemoFormat format, MemoFile& memo) {
   if (format == MemoFormat::kFoxPro) {
     memo.NextFree = Big32(header.data());
     memo.BlockSize = Big16(header.data() + kFoxProBlockSizeOffset);
+    return;
+  }
+  memo.NextFree = static_cast<uint32_t>(dbf::DecodeFixed32(header.data()));
+  const auto declared = static_cast<uint16_t>(dbf::DecodeFixed16(header.data() + kDbaseIvBlockSizeOffset));
+  if (format == MemoFormat::kDbaseIv && declared != 0) {
+    memo.BlockSize = declared;
   } else {
-    memo.NextFree = static_cast<uint32_t>(dbf::DecodeFixed32(header.data()));
     memo.BlockSize = kDbaseBlockSize;
+    memo.SizeFrom = format == MemoFormat::kDbaseIv ? BlockSizeFrom::kDefault : BlockSizeFrom::kFormat;
   }
 }
 
@@ -66,8 +73,9 @@ void ReadHeader(platform::File& file, MemoFormat format, MemoFile& memo) {
 MemoFormat MemoFormatOf(uint8_t version) {
   switch (version) {
     case 0x83:
-    case 0x8B:
       return MemoFormat::kDbase;
+    case 0x8B:
+      return MemoFormat::kDbaseIv;
     case 0xF5:
       return MemoFormat::kFoxPro;
     default:

@@ -13,9 +13,17 @@ namespace inspect {
 
 // The kind of memo file a table's version byte calls for.
 enum class MemoFormat {
-  kNone,    // the version has no memo file
-  kDbase,   // .dbt: 0x83 and 0x8B
-  kFoxPro,  // .fpt: 0xF5
+  kNone,     // the version has no memo file
+  kDbase,    // .dbt of dBASE III, 0x83: blocks of 512
+  kDbaseIv,  // .dbt of dBASE IV, 0x8B: its header gives the block size
+  kFoxPro,   // .fpt: 0xF5
+};
+
+// Where a memo file's block size comes from.
+enum class BlockSizeFrom {
+  kHeader,   // the memo file's header declares it
+  kFormat,   // dBASE III's are 512, always
+  kDefault,  // a dBASE IV header that declares none: 512 is taken
 };
 
 MemoFormat MemoFormatOf(uint8_t version);
@@ -39,7 +47,8 @@ struct MemoFile {
   std::string Detail;      // the system's words, for kUnreadable
   uint64_t Length = 0;     // the file's length in bytes
   uint32_t NextFree = 0;   // the header's next free block
-  uint32_t BlockSize = 0;  // bytes in a block: 512 in a .dbt, the header's in a .fpt
+  uint32_t BlockSize = 0;  // bytes in a block: the header's, or 512 in a .dbt whose header gives none
+  BlockSizeFrom SizeFrom = BlockSizeFrom::kHeader;
 
   // The blocks that may hold memo text: those after the 512-byte header,
   // before the next free block, that start inside the file. Empty unless

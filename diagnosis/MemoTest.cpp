@@ -43,8 +43,8 @@ TEST(MemoTest, TheVersionDecidesTheFormat) {
   const struct {
     uint8_t version;
     MemoFormat format;
-  } cases[] = {{0x83, MemoFormat::kDbase}, {0x8B, MemoFormat::kDbase}, {0xF5, MemoFormat::kFoxPro},
-               {0x03, MemoFormat::kNone},  {0x04, MemoFormat::kNone},  {0x30, MemoFormat::kNone}};
+  } cases[] = {{0x83, MemoFormat::kDbase}, {0x8B, MemoFormat::kDbaseIv}, {0xF5, MemoFormat::kFoxPro},
+               {0x03, MemoFormat::kNone},  {0x04, MemoFormat::kNone},    {0x30, MemoFormat::kNone}};
   for (const auto& c : cases) EXPECT_EQ(c.format, inspect::MemoFormatOf(c.version)) << int{c.version};
 }
 
@@ -155,6 +155,43 @@ TEST(MemoTest, HeadersAndTheBlocksInside) {
       EXPECT_TRUE(blocks.Holds(c.first)) << c.name;
       EXPECT_TRUE(blocks.Holds(c.end - 1)) << c.name;
     }
+  }
+}
+
+// dBASE IV declares its block size at 20; dBASE III's blocks are 512
+// whatever its header holds there.
+TEST(MemoTest, TheBlockSizeTheVersionDeclares) {
+  const auto with_size = [](Bytes bytes, uint16_t size) {
+    if (bytes.size() >= 22) testing_support::PutFixed16(bytes, 20, static_cast<int16_t>(size));
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    MemoFormat format;
+    uint32_t block_size;
+    inspect::BlockSizeFrom from;
+    uint64_t end;
+  };
+  const Case cases[] = {
+      {"dBASE IV, blocks of 1024", with_size(Dbt(11, 10), 1024), MemoFormat::kDbaseIv, 1024,
+       inspect::BlockSizeFrom::kHeader, 5},
+      {"dBASE IV, blocks of 64", with_size(Dbt(11, 1), 64), MemoFormat::kDbaseIv, 64, inspect::BlockSizeFrom::kHeader,
+       8},
+      {"dBASE IV, no size declared", Dbt(11, 10), MemoFormat::kDbaseIv, 512, inspect::BlockSizeFrom::kDefault, 10},
+      {"dBASE IV, shorter than the size", Bytes("\x0B\0", 2), MemoFormat::kDbaseIv, 512,
+       inspect::BlockSizeFrom::kDefault, 1},
+      {"dBASE III, 1024 at 20", with_size(Dbt(11, 10), 1024), MemoFormat::kDbase, 512, inspect::BlockSizeFrom::kFormat,
+       10},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    testing_support::WriteFile(dir / "t.dbt", c.bytes);
+    const MemoFile memo = inspect::FindMemo(dir / "t.dbf", c.format);
+    ASSERT_EQ(MemoState::kFound, memo.State) << c.name;
+    EXPECT_EQ(c.block_size, memo.BlockSize) << c.name;
+    EXPECT_EQ(c.from, memo.SizeFrom) << c.name;
+    EXPECT_EQ(c.end, memo.Blocks().End) << c.name;
   }
 }
 

@@ -122,6 +122,11 @@ std::string_view CellsSkippedName(CellsSkipped skipped) {
   return "";
 }
 
+std::string_view BlockSizeFromName(BlockSizeFrom from) {
+  constexpr std::string_view kNames[] = {"header", "format", "default"};
+  return kNames[static_cast<size_t>(from)];
+}
+
 void MemoJson(JsonOut& out, const MemoFile& m) {
   constexpr std::string_view kStates[] = {"missing", "unreadable", "found"};
   out.BeginObject();
@@ -129,6 +134,8 @@ void MemoJson(JsonOut& out, const MemoFile& m) {
     const BlockRange blocks = m.Blocks();
     out.Key("block_size");
     out.Number(m.BlockSize);
+    out.Key("block_size_from");
+    out.String(BlockSizeFromName(m.SizeFrom));
     out.Key("blocks");
     out.BeginObject();
     out.Key("end");

@@ -246,6 +246,18 @@ std::string MemoName(const MemoFile& m) {
   return Shown(Utf8(platform::FileName(std::filesystem::path(m.Path).filename())));
 }
 
+std::string_view BlockSizeFromText(BlockSizeFrom from) {
+  switch (from) {
+    case BlockSizeFrom::kHeader:
+      return "(as its header declares)";
+    case BlockSizeFrom::kFormat:
+      return "(dBASE III's)";
+    case BlockSizeFrom::kDefault:
+      return "(its header declares none)";
+  }
+  return "";
+}
+
 void AddMemo(const TableReport& r, Lines& out) {
   if (!r.MemoWanted) return;
   const MemoFile& m = r.Memo;
@@ -259,8 +271,9 @@ void AddMemo(const TableReport& r, Lines& out) {
     case MemoState::kFound: {
       const BlockRange blocks = m.Blocks();
       out.Add(false, "memo file: " + MemoName(m) + ", " + CountText(static_cast<int64_t>(m.Length), "byte") +
-                         ", blocks of " + N(m.BlockSize) + ", blocks " + N(static_cast<int64_t>(blocks.First)) +
-                         " to " + N(static_cast<int64_t>(blocks.End)) + " (not included) hold text");
+                         ", blocks of " + N(m.BlockSize) + " " + std::string(BlockSizeFromText(m.SizeFrom)) +
+                         ", blocks " + N(static_cast<int64_t>(blocks.First)) + " to " +
+                         N(static_cast<int64_t>(blocks.End)) + " (not included) hold text");
       break;
     }
   }

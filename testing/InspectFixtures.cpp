@@ -46,6 +46,13 @@ Bytes Dbase7Table(char version) {
          "*Bob Stone       7" + "\x1A";
 }
 
+// A dBASE IV .dbt: the next free block, and the block size at 20.
+Bytes DbaseIvDbt(int32_t next_free, int16_t block_size, size_t length) {
+  Bytes memo = Dbt(next_free, length);
+  PutFixed16(memo, 20, block_size);
+  return memo;
+}
+
 TableLayout ManyColumns(int count) {
   TableLayout layout;
   for (int i = 1; i <= count; ++i) layout.columns.push_back({"C" + std::to_string(i), 'C', 1});
@@ -668,11 +675,33 @@ std::vector<InspectCase> InspectCases() {
        InspectCase::kFile,
        BuildMemoTable(),
        R"({"warnings": [], "memo": {"state": "found", "length": 2048, "next_free": 4, "block_size": 512,
-                                   "blocks": {"first": 1, "end": 4}}})",
-       {"  memo file: t.dbt, 2048 bytes, blocks of 512, blocks 1 to 4 (not included) hold text"},
+                                   "block_size_from": "format", "blocks": {"first": 1, "end": 4}}})",
+       {"  memo file: t.dbt, 2048 bytes, blocks of 512 (dBASE III's), blocks 1 to 4 (not included) hold text"},
        0,
        true,
        Dbt(4, 2048)},
+      {"a dBASE IV memo file of the block size its header declares",
+       InspectCase::kFile,
+       With(BuildMemoTable(), 0, '\x8B'),
+       R"({"warnings": ["memo-blocks"], "memo": {"state": "found", "length": 2048, "next_free": 4,
+                                                "block_size": 1024, "block_size_from": "header",
+                                                "blocks": {"first": 1, "end": 2}},
+           "columns": [{"name": "NOTE", "cells": {"outside_memo": 1}}]})",
+       {"  memo file: t.dbt, 2048 bytes, blocks of 1024 (as its header declares), blocks 1 to 2 (not included) hold "
+        "text"},
+       1,
+       true,
+       DbaseIvDbt(4, 1024, 2048)},
+      {"a dBASE IV memo file whose header declares no block size",
+       InspectCase::kFile,
+       With(BuildMemoTable(), 0, '\x8B'),
+       R"({"warnings": [], "memo": {"block_size": 512, "block_size_from": "default", "blocks": {"first": 1, "end": 4}}})",
+       {"  memo file: t.dbt, 2048 bytes, blocks of 512 (its header declares none), blocks 1 to 4 (not included) hold "
+        "text"},
+       0,
+       true,
+       // Block 3 holds an empty text.
+       With(Dbt(4, 2048), 1536, '\x1A')},
       {"a memo block beyond the memo file",
        InspectCase::kFile,
        BuildMemoTable(),

@@ -11,7 +11,6 @@
 namespace pycore {
 namespace {
 
-constexpr uint64_t kDbaseBlock = 512;  // a .dbt's block size
 // A dBASE IV memo block starts with these 4 bytes and a 4-byte length
 // that counts them.
 constexpr std::array<uint8_t, 4> kDbase4Mark = {0xFF, 0xFF, 0x08, 0x00};
@@ -118,7 +117,7 @@ void TableReader::ReadMemo(uint64_t block, std::string& data, bool& text) {
     throw std::runtime_error(memo_.State == inspect::MemoState::kUnreadable ? "memo-unreadable" : "memo-missing");
   }
   platform::File& memo = *memo_file_;
-  const uint64_t size = format == inspect::MemoFormat::kFoxPro ? memo_.BlockSize : kDbaseBlock;
+  const uint64_t size = memo_.BlockSize;
   if (size == 0 || block > memo_.Length / size) throw std::runtime_error("memo-blocks");
   const uint64_t start = block * size;
   const uint64_t left = memo_.Length - start;
