@@ -10,7 +10,6 @@
 #include "table/Format.h"
 
 namespace repair {
-namespace {
 
 std::vector<inspect::CellColumn> CellColumns(const std::string& header, uint8_t version, int columns) {
   std::vector<inspect::CellColumn> cells;
@@ -24,6 +23,8 @@ std::vector<inspect::CellColumn> CellColumns(const std::string& header, uint8_t 
   }
   return cells;
 }
+
+namespace {
 
 // The cells of the count live records from record first (from 0), by the
 // inspection's rules, the block numbers of M cells against memo_blocks

@@ -35,6 +35,10 @@ std::vector<inspect::CellTally> TallyCells(platform::File& file, const std::stri
                                            const inspect::TableReport& report, const Layout& layout, uint64_t held,
                                            const CellRules& rules);
 
+// The first columns descriptors of header as the cell check takes them,
+// in a table of version.
+std::vector<inspect::CellColumn> CellColumns(const std::string& header, uint8_t version, int columns);
+
 // True when no tally has a bad cell.
 bool NoBadCells(const std::vector<inspect::CellTally>& tallies);
 

@@ -38,6 +38,9 @@ constexpr ItemEntry kItems[] = {
     {Item::kBytesAfterName, ItemKind::kMend, "bytes-after-name",
      "column {}: the bytes after the name's end become zero"},
     {Item::kLanguageDriver, ItemKind::kMend, "language-driver", "the language driver of code page {}"},
+    {Item::kNulPadding, ItemKind::kMend, "cells-nul-padded",
+     "{} {1:number|numbers} followed by zero bytes, which some readers fail on: the zero bytes "
+     "become blanks"},
     {Item::kOddFlags, ItemKind::kMend, "odd-flags",
      "{} {1:record|records} flagged neither ' ' nor '*' {1:becomes|become} {}"},
 

@@ -32,6 +32,7 @@ enum class Item {
   kLineFeedTerminator,
   kBytesAfterName,
   kLanguageDriver,
+  kNulPadding,
   kOddFlags,
   // Refusals.
   kShort,

@@ -8,6 +8,7 @@
 #define ZENTROVA_REPAIR_MENDEDTABLE_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,20 +22,22 @@ struct Range {
 };
 
 // One stretch of the new file: Bytes as they are, or, when FromOriginal,
-// the original's bytes in Copied. Where FlagsAs is not 0, Copied holds
-// whole records of RecordLength bytes, and each of their flags that is
-// neither ' ' nor '*' becomes FlagsAs in the new file.
+// the original's bytes in Copied. Where RecordLength is not 0, Copied
+// holds whole records of RecordLength bytes: where FlagsAs is not 0, each
+// of their flags that is neither ' ' nor '*' becomes FlagsAs in the new
+// file, and where Rewritten, the table's RecordRewrite changes them after.
 struct Piece {
   bool FromOriginal = false;
   std::string Bytes;
   Range Copied;
   char FlagsAs = 0;
   uint64_t RecordLength = 0;
+  bool Rewritten = false;
 
   static Piece Literal(std::string bytes) { return Piece{false, std::move(bytes), {}}; }
   static Piece Copy(uint64_t offset, uint64_t length) { return Piece{true, {}, {offset, length}}; }
-  static Piece Records(uint64_t offset, uint64_t length, uint64_t record_length, char flag) {
-    return Piece{true, {}, {offset, length}, flag, record_length};
+  static Piece Records(uint64_t offset, uint64_t length, uint64_t record_length, char flag, bool rewritten = false) {
+    return Piece{true, {}, {offset, length}, flag, record_length, rewritten};
   }
 
   uint64_t Length() const { return FromOriginal ? Copied.Length : Bytes.size(); }
@@ -57,7 +60,12 @@ struct MendedTable {
   std::string OriginalHeader;
 
   std::vector<Piece> Pieces;  // the new file, in order
-  std::vector<Range> Cuts;    // the side file, in order
+
+  // A change of whole records that keeps their length, for the pieces
+  // marked Rewritten: Rewrite(bytes, count) changes count bytes, whole
+  // records with their flags as the new file has them.
+  std::function<void(char*, size_t)> Rewrite;
+  std::vector<Range> Cuts;  // the side file, in order
 
   // The length of the new file, and of the side file.
   uint64_t Length() const;

@@ -15,6 +15,7 @@
 #include "diagnosis/ReportText.h"
 #include "repair/CellCheck.h"
 #include "repair/Layout.h"
+#include "repair/NulPadding.h"
 #include "repair/Records.h"
 #include "table/Format.h"
 
@@ -366,14 +367,48 @@ class Planner {
   // the flag --odd-flags says in its place.
   void AddRecords() {
     const uint64_t length = records_ * layout_.RecordLength;
-    if (flags_.Odd == 0) {
+    const bool blank = MendNulPadding();
+    if (flags_.Odd == 0 && !blank) {
       if (length > 0) plan_.Table.Pieces.push_back(Piece::Copy(layout_.RecordStart, length));
       return;
     }
-    const char flag = static_cast<char>(options_.Odd == OddFlags::kDeleted ? dbf::kDeletedFlag : dbf::kLiveFlag);
-    plan_.AddMend(Item::kOddFlags, flags_.FirstOdd, ReadBytes(file_, flags_.FirstOdd, 1), std::string(1, flag),
-                  {N(flags_.Odd), flag == static_cast<char>(dbf::kLiveFlag) ? "live" : "deleted"});
-    plan_.Table.Pieces.push_back(Piece::Records(layout_.RecordStart, length, layout_.RecordLength, flag));
+    char flag = 0;
+    if (flags_.Odd > 0) {
+      flag = static_cast<char>(options_.Odd == OddFlags::kDeleted ? dbf::kDeletedFlag : dbf::kLiveFlag);
+      plan_.AddMend(Item::kOddFlags, flags_.FirstOdd, ReadBytes(file_, flags_.FirstOdd, 1), std::string(1, flag),
+                    {N(flags_.Odd), flag == static_cast<char>(dbf::kLiveFlag) ? "live" : "deleted"});
+    }
+    if (length > 0) {
+      plan_.Table.Pieces.push_back(Piece::Records(layout_.RecordStart, length, layout_.RecordLength, flag, blank));
+    }
+  }
+
+  // With --nul-padding, where the live records hold numbers followed by
+  // zero bytes: the mend, named by the first such cell, and the rewrite of
+  // the records that makes those zero bytes blanks. False when there is
+  // none to make.
+  bool MendNulPadding() {
+    if (!options_.NulPadding) return false;
+    uint64_t count = 0;
+    const inspect::CellSample* first = nullptr;
+    size_t column = 0;
+    for (size_t c = 0; c < tallies_.size(); ++c) {
+      count += static_cast<uint64_t>(tallies_[c].NulPadded);
+      if (tallies_[c].NulPadded > 0 && (first == nullptr || tallies_[c].FirstNulPadded[0].Record < first->Record)) {
+        first = &tallies_[c].FirstNulPadded[0];
+        column = c;
+      }
+    }
+    if (first == nullptr) return false;
+    const std::vector<inspect::CellColumn> columns = CellColumns(header_, report_.Version, layout_.Columns);
+    std::string blanked = first->Bytes;
+    inspect::BlankNulPadding(columns[column].Type, reinterpret_cast<uint8_t*>(blanked.data()),
+                             static_cast<int>(blanked.size()));
+    const uint64_t at = layout_.RecordStart + static_cast<uint64_t>(first->Record - 1) * layout_.RecordLength +
+                        static_cast<uint64_t>(columns[column].Offset);
+    plan_.AddMend(Item::kNulPadding, at, first->Bytes, blanked, {N(count)});
+    plan_.Table.Rewrite = BlankNulPadding(layout_.RecordLength, columns);
+    return true;
   }
 
   // What follows the whole records: nothing, an end marker, or bytes that

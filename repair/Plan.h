@@ -39,7 +39,8 @@ struct PlanOptions {
   int CodePage = 0;        // set the language driver to this code page's; 0: leave it; kAutoCodePage
   OddFlags Odd = OddFlags::kRefuse;
   CountFrom Count = CountFrom::kRefuse;
-  unsigned Threads = 1;  // the most threads that read a big table's records at once
+  unsigned Threads = 1;     // the most threads that read a big table's records at once
+  bool NulPadding = false;  // turn the zero bytes after the numbers of N and F cells into blanks
 };
 
 // One change: what it mends, where, and the bytes before and after. A

@@ -76,6 +76,8 @@ int RunRepair(const std::vector<std::string>& args) {
                    : "no language driver declares code page " + value;
       })
       ->option_text("N|auto");
+  app.add_flag("--nul-padding", options.Plan.NulPadding,
+               "Turn the zero bytes after the numbers of N and F cells into blanks");
   app.add_option("--odd-flags", odd, "records flagged neither ' ' nor '*' become live or deleted")
       ->check(CLI::IsMember({"live", "deleted"}))
       ->option_text("=live|deleted");

@@ -108,7 +108,8 @@ class CreatedFiles {
 
 // Writes pieces from the start of out. False when the original ended
 // before a range of it did.
-bool WritePieces(platform::NewFile& out, const std::vector<Piece>& pieces, platform::SourceFile& in) {
+bool WritePieces(platform::NewFile& out, const std::vector<Piece>& pieces, platform::SourceFile& in,
+                 const std::function<void(char*, size_t)>& rewrite = {}) {
   std::vector<char> buffer;
   uint64_t at = 0;
   for (const Piece& piece : pieces) {
@@ -117,11 +118,17 @@ bool WritePieces(platform::NewFile& out, const std::vector<Piece>& pieces, platf
       at += piece.Bytes.size();
       continue;
     }
-    buffer.resize(static_cast<size_t>(std::min<uint64_t>(kChunk, std::max<uint64_t>(buffer.size(), piece.Length()))));
+    const bool rewritten = piece.Rewritten && rewrite && piece.RecordLength > 0;
+    const uint64_t least = rewritten ? piece.RecordLength : 0;
+    buffer.resize(static_cast<size_t>(
+        std::min<uint64_t>(std::max<uint64_t>(kChunk, least), std::max<uint64_t>(buffer.size(), piece.Length()))));
     for (uint64_t done = 0; done < piece.Copied.Length;) {
-      const auto count = static_cast<size_t>(std::min<uint64_t>(buffer.size(), piece.Copied.Length - done));
+      auto count = static_cast<size_t>(std::min<uint64_t>(buffer.size(), piece.Copied.Length - done));
+      // A rewritten piece is read whole records at a time.
+      if (rewritten) count -= static_cast<size_t>(count % piece.RecordLength);
       if (in.ReadAt(piece.Copied.Offset + done, buffer.data(), count) != count) return false;
       piece.MendFlags(done, buffer.data(), count);
+      if (rewritten) rewrite(buffer.data(), count);
       out.WriteAt(at, buffer.data(), count);
       at += count;
       done += count;
@@ -152,10 +159,11 @@ WriteRefusal RefusalOf(Written written, WriteRefusal taken) {
   return WriteRefusal::kNone;
 }
 
-// Writes pieces to a new file name, gives it the original's access and
-// flushes it.
+// Writes pieces to a new file name, with rewrite for the pieces it is
+// for, gives it the original's access and flushes it.
 Written WriteNewFile(platform::FileSystem& fs, const std::wstring& name, const std::vector<Piece>& pieces,
-                     Original& original, CreatedFiles& created) {
+                     Original& original, CreatedFiles& created,
+                     const std::function<void(char*, size_t)>& rewrite = {}) {
   const std::unique_ptr<platform::NewFile> file = fs.CreateNew(name);
   if (file == nullptr) return Written::kNameTaken;
   created.Add(name);
@@ -164,7 +172,7 @@ Written WriteNewFile(platform::FileSystem& fs, const std::wstring& name, const s
   const std::vector<std::string> lost = file->SetAttributes(original.access());
   original.NotKept(lost);
   if (!lost.empty() && original.to_replace()) return Written::kAttributesLost;
-  if (!WritePieces(*file, pieces, original.file())) return Written::kOriginalShort;
+  if (!WritePieces(*file, pieces, original.file(), rewrite)) return Written::kOriginalShort;
   original.NotKept(file->SetAccess(original.access()));
   file->Sync();
   file->Close();
@@ -199,11 +207,12 @@ std::wstring NameBeside(const std::wstring& beside, uint32_t bits) {
 // Writes pieces under a new name beside the file named beside, which it
 // leaves in name.
 Written WriteBeside(platform::FileSystem& fs, const std::wstring& beside, const std::vector<Piece>& pieces,
-                    Original& original, CreatedFiles& created, std::wstring& name) {
+                    Original& original, CreatedFiles& created, std::wstring& name,
+                    const std::function<void(char*, size_t)>& rewrite = {}) {
   std::random_device random;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     name = NameBeside(beside, random());
-    const Written written = WriteNewFile(fs, name, pieces, original, created);
+    const Written written = WriteNewFile(fs, name, pieces, original, created, rewrite);
     if (written != Written::kNameTaken) return written;
   }
   throw std::system_error(std::make_error_code(std::errc::file_exists), "cannot find a free name for a new file");
@@ -355,8 +364,8 @@ WriteResult WriteToOutput(platform::FileSystem& fs, const MendedTable& mended, c
   // An old output is replaced by a rename, never written into.
   const bool replace = there.Kind == EntryKind::kFile;
   std::wstring written_name = output;
-  Written written = replace ? WriteBeside(fs, output, mended.Pieces, original, created, written_name)
-                            : WriteNewFile(fs, output, mended.Pieces, original, created);
+  Written written = replace ? WriteBeside(fs, output, mended.Pieces, original, created, written_name, mended.Rewrite)
+                            : WriteNewFile(fs, output, mended.Pieces, original, created, mended.Rewrite);
   refusal = RefusalOf(written, WriteRefusal::kOutputExists);
   if (refusal != WriteRefusal::kNone) return Refuse(result, refusal);
   if (!result.CutFile.empty()) {
@@ -425,8 +434,8 @@ WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, co
     result.NotKept = original.not_kept();
     return Refuse(result, refusal);
   };
-  WriteRefusal refusal =
-      RefusalOf(WriteBeside(fs, table, mended.Pieces, original, created, temporary), WriteRefusal::kNone);
+  WriteRefusal refusal = RefusalOf(WriteBeside(fs, table, mended.Pieces, original, created, temporary, mended.Rewrite),
+                                   WriteRefusal::kNone);
   if (refusal != WriteRefusal::kNone) return refuse(refusal);
   if (!result.CutFile.empty()) {
     refusal =

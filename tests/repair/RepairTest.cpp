@@ -453,6 +453,65 @@ TEST(RepairTest, WritersConventionsInCellsAreLeftAsTheyAre) {
   }
 }
 
+TEST(RepairTest, NulPaddingTurnsOnlyTheZeroBytesAfterNumbersIntoBlanks) {
+  // The live records' numbers followed by zero bytes get blanks there;
+  // a deleted record, a bad cell holding zero bytes and the text keep
+  // theirs, and the bad cell is left as it is.
+  const std::vector<ColumnLayout> columns = {{"NAME", 'C', 4}, {"SUM", 'N', 8}};
+  const Bytes ann = " Ann " + Bytes("12\0\0\0\0\0\0", 8);
+  const Bytes bob = "*Bob " + Bytes("7\0\0\0\0\0\0\0", 8);
+  const Bytes cid = " Cid " + Bytes(
+                                  "1\0"
+                                  "2\0\0\0\0\0",
+                                  8);
+  const Bytes dan = " Dan       42";
+  const Bytes table = BuildTable({columns, {ann, bob, cid, dan}, true, 5});
+  struct Case {
+    bool nul_padding;
+    std::vector<std::string> mends;
+    Bytes ann;  // Ann's record in the result
+  };
+  const Case cases[] = {
+      {false, {"record-count"}, ann},
+      {true, {"record-count", "cells-nul-padded"}, " Ann 12      "},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "t.dbf", table);
+    repair::PlanOptions options;
+    options.NulPadding = c.nul_padding;
+    const Outcome outcome = Repair(dir / "t.dbf", options, WriteMode::kOutput, dir / "m.dbf");
+    EXPECT_EQ(repair::kMended | repair::kLeft, outcome.Status) << c.nul_padding << ": " << outcome.Error;
+    EXPECT_EQ(c.mends, MendNames(outcome)) << c.nul_padding;
+    EXPECT_EQ(BuildTable({columns, {c.ann, bob, cid, dan}}), ReadFile(dir / "m.dbf")) << c.nul_padding;
+    ASSERT_EQ(1u, outcome.Mends.Left.size()) << c.nul_padding;
+    EXPECT_EQ("cells", outcome.Mends.Left[0].What) << c.nul_padding;
+    if (c.nul_padding) {
+      const repair::Mend& mend = outcome.Mends.Mends[1];
+      EXPECT_EQ(uint64_t{32 * 2 + 33 + 1 + 4}, mend.Offset);
+      EXPECT_EQ(Bytes("12\0\0\0\0\0\0", 8), mend.Old);
+      EXPECT_EQ("12      ", mend.New);
+      const std::vector<std::string_view> notes = inspect::TableNotes(outcome.After);
+      EXPECT_EQ(notes.end(), std::find(notes.begin(), notes.end(), "cells-nul-padded"));
+    }
+  }
+}
+
+TEST(RepairTest, NulPaddingReadsWholeRecordsOfABigTable) {
+  // Records of 7 bytes over more than one piece of 1 MiB, which 7 does not
+  // divide: every number gets its blanks.
+  constexpr size_t kRecords = 200000;
+  const std::vector<ColumnLayout> columns = {{"N", 'N', 6}};
+  const std::vector<Bytes> records(kRecords, Bytes(" 1\0\0\0\0\0", 7));
+  TempDir dir;
+  WriteFile(dir / "t.dbf", BuildTable({columns, records, false}));
+  repair::PlanOptions options;
+  options.NulPadding = true;
+  const Outcome outcome = Repair(dir / "t.dbf", options, WriteMode::kOutput, dir / "m.dbf");
+  EXPECT_EQ(repair::kMended, outcome.Status) << outcome.Error;
+  EXPECT_TRUE(BuildTable({columns, std::vector<Bytes>(kRecords, " 1     "), false}) == ReadFile(dir / "m.dbf"));
+}
+
 TEST(RepairTest, RecordsOfTheFlagAloneGetNoEndMarker) {
   // Each byte after the header is a record: an end marker would be one more.
   TempDir dir;
