@@ -172,7 +172,8 @@ int LineFeedColumns(const uint8_t* bytes, int held, Reader& reader, const TableR
   const auto n = static_cast<int>(blocks / dbf::kDescriptorSize);
   if (n >= held || bytes[header_length - 1] != '\n') return -1;
   int64_t record_length = 1;
-  for (int c = 0; c < n; ++c) record_length += bytes[dbf::kHeaderSize + int64_t{dbf::kDescriptorSize} * c + 16];
+  for (int c = 0; c < n; ++c)
+    record_length += bytes[dbf::kHeaderSize + int64_t{dbf::kDescriptorSize} * c + dbf::kWidthOffset];
   if (record_length != report.RecordLength || report.RecordCount < 0) return -1;
   const int64_t end = header_length + int64_t{report.RecordCount} * record_length;
   const bool whole =
