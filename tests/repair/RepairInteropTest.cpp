@@ -1,7 +1,8 @@
 // Tables written by shapelib's dbfcreate and dbfadd, cut at every record
 // boundary and inside every record, mended by zentrova-repair and read
 // back by shapelib's dbfdump and python3-dbfread: every whole record the
-// cut left is there, as it was.
+// cut left is there, as it was. And the numbers other writers write, read
+// by both as the inspection says they are.
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,42 @@ TEST(RepairInteropTest, CutShapelibTablesAreMendedAndReadBack) {
     EXPECT_EQ(cut_off, fs::exists(dir / "mended.dbf.cut") ? testing_support::ReadFile(dir / "mended.dbf.cut") : "")
         << name;
   }
+}
+
+TEST(RepairInteropTest, WritersNumbersAreReadAsTheInspectionSays) {
+  if (std::string(DBFDUMP).empty() || std::string(DEBIAN_PYTHON).empty()) {
+    GTEST_SKIP() << "shapelib or python3-dbfread is not installed";
+  }
+  // Exponent notation, which both read; zero bytes after the numbers,
+  // on which dbfread fails until --nul-padding makes them blanks.
+  TempDir dir;
+  const fs::path exponent = dir / "exponent.dbf";
+  testing_support::WriteFile(exponent, testing_support::BuildTable({{{"AREA", 'N', 20, 11}, {"RATIO", 'F', 12, 6}},
+                                                                    {"   3.30470010332e+005"
+                                                                     "1.111049E-01",
+                                                                     " 1.42948681360561E+03      0.5000"}}));
+  const std::vector<std::string> read = Lines(RunTool(DEBIAN_PYTHON, {DBFREAD_SCRIPT, exponent.string()}));
+  ASSERT_EQ(5u, read.size());
+  EXPECT_EQ("record [330470.010332, 0.1111049]", read[2]);
+  EXPECT_EQ("record [1429.48681360561, 0.5]", read[3]);
+  EXPECT_EQ(3u, Lines(RunTool(DBFDUMP, {exponent.string()})).size());
+
+  const fs::path padded = dir / "padded.dbf";
+  testing_support::WriteFile(padded, testing_support::BuildTable({{{"ID", 'N', 8}, {"SUM", 'N', 16, 3}},
+                                                                  {Bytes(" 12\0\0\0\0\0\0"
+                                                                         "72527513755.000\0",
+                                                                         25),
+                                                                   "        7           1.500"}}));
+  EXPECT_NE(0, testing_support::RunProgram(DEBIAN_PYTHON, {DBFREAD_SCRIPT, padded.string()}).exit_code);
+  const fs::path mended = dir / "mended.dbf";
+  const auto result =
+      testing_support::RunProgram(ZENTROVA_REPAIR_EXE, {"--nul-padding", "--output", mended.string(), padded.string()});
+  ASSERT_EQ(1, result.exit_code) << result.standard_output;
+  const std::vector<std::string> after = Lines(RunTool(DEBIAN_PYTHON, {DBFREAD_SCRIPT, mended.string()}));
+  ASSERT_EQ(5u, after.size());
+  EXPECT_EQ("record [12, 72527513755.0]", after[2]);
+  EXPECT_EQ("record [7, 1.5]", after[3]);
+  EXPECT_EQ(Lines(RunTool(DBFDUMP, {padded.string()})), Lines(RunTool(DBFDUMP, {mended.string()})));
 }
 
 }  // namespace
