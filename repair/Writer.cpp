@@ -248,14 +248,45 @@ WriteRefusal InTheWay(const FileStamp& there, const FileStamp& original, bool fo
   return taken == WriteRefusal::kOutputExists ? WriteRefusal::kOutputNotAFile : taken;
 }
 
-// What is in the way of the side file: none when nothing has its name. An
-// old side file is never replaced, nor left beside a result that cuts
-// nothing, where it would read as that result's.
-WriteRefusal CutInTheWay(platform::FileSystem& fs, const std::wstring& name, WriteResult& result) {
+// True when the normal file at name holds exactly the bytes of ranges of
+// the file table, as a write of them killed before its end leaves it.
+bool HoldsRangesOf(platform::FileSystem& fs, const std::wstring& name, const std::wstring& table,
+                   const std::vector<Range>& ranges) {
+  uint64_t length = 0;
+  for (const Range& range : ranges) length += range.Length;
+  const FileStamp there = fs.StampOf(name);
+  if (there.Kind != EntryKind::kFile || there.Size != length || length == 0) return false;
+  const std::unique_ptr<platform::SourceFile> file = fs.OpenSource(name, false);
+  const std::unique_ptr<platform::SourceFile> source = fs.OpenSource(table, false);
+  std::vector<char> theirs(static_cast<size_t>(std::min<uint64_t>(kChunk, length)));
+  std::vector<char> ours(theirs.size());
+  uint64_t at = 0;
+  for (const Range& range : ranges) {
+    for (uint64_t done = 0; done < range.Length;) {
+      const auto count = static_cast<size_t>(std::min<uint64_t>(ours.size(), range.Length - done));
+      if (source->ReadAt(range.Offset + done, ours.data(), count) != count ||
+          file->ReadAt(at, theirs.data(), count) != count ||
+          !std::equal(ours.begin(), ours.begin() + static_cast<std::ptrdiff_t>(count), theirs.begin())) {
+        return false;
+      }
+      at += count;
+      done += count;
+    }
+  }
+  return true;
+}
+
+// What is in the way of the side file of table's mended table: none when
+// nothing has its name. An old side file is never replaced, nor left
+// beside a result that cuts nothing, where it would read as that
+// result's; one that holds the very bytes the mends cut off is said to be
+// a killed run's.
+WriteRefusal CutInTheWay(platform::FileSystem& fs, const std::wstring& name, const std::wstring& table,
+                         const MendedTable& mended, WriteResult& result) {
   // Nothing can have a name longer than the file system takes.
   if (!fs.NameFits(name) || fs.StampOf(name).Kind == EntryKind::kMissing) return WriteRefusal::kNone;
   result.InTheWay = name;
-  return WriteRefusal::kCutTaken;
+  return HoldsRangesOf(fs, name, table, mended.Cuts) ? WriteRefusal::kLeftByAKilledRun : WriteRefusal::kCutTaken;
 }
 
 // False where a name the writer would make is longer than its folder's
@@ -319,6 +350,10 @@ const char* RefusalText(WriteRefusal refusal) {
     case WriteRefusal::kBackupIsTable:
       return "the backup's name is a second name of the table, as a repair killed before its end leaves it: remove "
              "that name (the table keeps its bytes) and run the repair again";
+    case WriteRefusal::kLeftByAKilledRun:
+      return "a file with this name holds the very bytes this repair would put there (a copy of the table, or the "
+             "bytes it cuts off), as a repair killed before its end leaves it: remove it (the table still has those "
+             "bytes) and run the repair again";
     case WriteRefusal::kNameTooLong:
       return "the name of the backup or of the side file would be longer than the file system takes: choose a "
              "shorter suffix with --backup, or write the mended table with --output to a shorter name";
@@ -357,7 +392,7 @@ WriteResult WriteToOutput(platform::FileSystem& fs, const MendedTable& mended, c
   WriteRefusal refusal = InTheWay(there, original.stamp(), force, WriteRefusal::kOutputExists);
   if (refusal != WriteRefusal::kNone) return Refuse(result, refusal);
   if (!NamesFit(fs, {&result.CutFile}, result)) return Refuse(result, WriteRefusal::kNameTooLong);
-  refusal = CutInTheWay(fs, cut_name, result);
+  refusal = CutInTheWay(fs, cut_name, table, mended, result);
   if (refusal != WriteRefusal::kNone) return Refuse(result, refusal);
 
   CreatedFiles created(fs);
@@ -408,8 +443,11 @@ WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, co
   const FileStamp backup_there = fs.StampOf(result.Backup);
   if (backup_there.Kind != EntryKind::kMissing) {
     result.InTheWay = result.Backup;
-    // A repair killed between the backup link and the rename leaves one.
-    return Refuse(result, backup_there.SameFile(named) ? WriteRefusal::kBackupIsTable : WriteRefusal::kBackupTaken);
+    // A repair killed between the backup link (or copy) and the rename
+    // leaves one.
+    if (backup_there.SameFile(named)) return Refuse(result, WriteRefusal::kBackupIsTable);
+    const bool copy = HoldsRangesOf(fs, result.Backup, table, {Range{0, mended.OriginalLength}});
+    return Refuse(result, copy ? WriteRefusal::kLeftByAKilledRun : WriteRefusal::kBackupTaken);
   }
   if (named.Links > 1) return Refuse(result, WriteRefusal::kTableHasLinks);
   switch (fs.ObstacleToReplacing(table)) {
@@ -420,7 +458,7 @@ WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, co
     case platform::ReplaceObstacle::kReadOnly:
       return Refuse(result, WriteRefusal::kTableReadOnly);
   }
-  const WriteRefusal cut_refusal = CutInTheWay(fs, table + kCutSuffix, result);
+  const WriteRefusal cut_refusal = CutInTheWay(fs, table + kCutSuffix, table, mended, result);
   if (cut_refusal != WriteRefusal::kNone) return Refuse(result, cut_refusal);
   Original original(fs, table, true, mended.OriginalHeader.size());
   if (!original.IsFile()) return Refuse(result, WriteRefusal::kTableNotAFile);

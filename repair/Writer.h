@@ -37,6 +37,7 @@ enum class WriteRefusal {
   kBackupTaken,        // in place: something already has the backup's name
   kBackupIsTable,      // in place: the backup's name is a second name of the table, as a killed repair leaves it
   kNameTooLong,        // the backup's or the side file's name is longer than the file system takes
+  kLeftByAKilledRun,   // the backup's or side file's name holds what this write would put there: a killed run's
   kOutputExists,       // a file has the output's name, and replacing it was not asked for
   kOutputIsLink,       // the output's name is a symbolic link, which is never written through
   kOutputNotAFile,     // the output's name is a directory, device, pipe or socket

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -256,6 +257,15 @@ TEST_F(RepairWriterTest, RefusalsChangeNothing) {
       {"backup name a second name of the table, as a killed repair leaves it",
        [](RepairWriterTest& t) { fs::create_hard_link(t.table(), t.dir_ / "t.dbf.bak"); }, in_place(L".bak"),
        WriteRefusal::kBackupIsTable},
+      {"backup name a copy of the table, as a killed repair leaves it on a file system without links",
+       [](RepairWriterTest& t) { WriteFile(t.dir_ / "t.dbf.bak", t.original_); }, in_place(L".bak"),
+       WriteRefusal::kLeftByAKilledRun},
+      {"side file name the cut bytes, as a killed repair leaves them in place",
+       [](RepairWriterTest& t) { WriteFile(t.dir_ / "t.dbf.cut", CutBytes(t.original_, 123)); }, in_place(L".bak"),
+       WriteRefusal::kLeftByAKilledRun},
+      {"side file name the cut bytes, as a killed repair leaves them beside an output",
+       [](RepairWriterTest& t) { WriteFile(t.dir_ / "new.dbf.cut", CutBytes(t.original_, 123)); }, to("new.dbf", false),
+       WriteRefusal::kLeftByAKilledRun},
       {"backup name longer than the file system takes", nothing, in_place(L"." + std::wstring(250, L'b')),
        WriteRefusal::kNameTooLong},
       {"output side file is a folder, forced", folder("new.dbf.cut"), to("new.dbf", true), WriteRefusal::kCutTaken},
@@ -280,17 +290,17 @@ TEST_F(RepairWriterTest, RefusalsChangeNothing) {
   for (const Case& c : cases) {
     Place(Way::kInPlace);
     c.prepare(*this);
-    const Bytes table_before = ReadFile(table());
     const std::set<std::string> before = Names(dir_.path());
+    std::map<std::string, Bytes> held;
+    for (const std::string& name : before) {
+      if (fs::is_regular_file(dir_ / name)) held[name] = ReadFile(dir_ / name);
+    }
     FaultyFileSystem faulty;
     mended_ = Mends(original_, 123);
     EXPECT_EQ(c.refusal, c.write(*this, faulty).Refused) << c.name;
-    EXPECT_TRUE(table_before == ReadFile(table())) << c.name;
     EXPECT_EQ(before, Names(dir_.path())) << c.name;
-    for (const char* name : {"t.dbf.bak", "t.dbf.cut", "new.dbf", "new.dbf.cut"}) {
-      if (fs::is_regular_file(dir_ / name) && !fs::equivalent(dir_ / name, table())) {
-        EXPECT_EQ("someone's", ReadFile(dir_ / name)) << c.name << ": " << name;
-      }
+    for (const auto& [name, bytes] : held) {
+      EXPECT_TRUE(bytes == ReadFile(dir_ / name)) << c.name << ": " << name;
     }
   }
 }
