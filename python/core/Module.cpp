@@ -176,14 +176,16 @@ class Reader {
     const size_t per_batch = std::max<size_t>(1, kColumnBatchValues / std::max<size_t>(1, width));
     for (int64_t at = first; at < stop;) {
       Batch batch;
+      std::vector<size_t> typed(width);
       try {
         const py::gil_scoped_release release;
         batch = MakeBatch(*reader, at, stop, options, per_batch);
+        for (size_t c = 0; c < width; ++c) typed[c] = values[c]->AddTyped(batch, c, width);
       } catch (const std::system_error& e) {
         RaiseOsError(e, path_);
       }
-      for (size_t r = 0; r < batch.Records.size(); ++r) {
-        for (size_t c = 0; c < width; ++c) {
+      for (size_t c = 0; c < width; ++c) {
+        for (size_t r = typed[c]; r < batch.Records.size(); ++r) {
           const Value& value = batch.Values[r * width + c];
           if (!values[c]->Add(batch, value, encoding, options.Bad, decimal_type.ptr())) {
             const py::bytes cell(batch.Bytes.data() + value.Start, value.Size);

@@ -101,8 +101,7 @@ ColumnValues::ColumnValues(uint8_t type, bool arrays) : objects_(Checked(PyList_
                         : Mode::kObjects;
 }
 
-bool ColumnValues::Add(const Batch& batch, const Value& value, const std::string& encoding, BadCells bad,
-                       PyObject* decimal_type) {
+bool ColumnValues::AddTyped(const Value& value) {
   const Kind kind = value.Type;
   if (mode_ == Mode::kInt && (kind == Kind::kFloat || kind == Kind::kNone)) {
     floats_.assign(ints_.begin(), ints_.end());
@@ -111,34 +110,40 @@ bool ColumnValues::Add(const Batch& batch, const Value& value, const std::string
   }
   switch (mode_) {
     case Mode::kInt:
-      if (kind == Kind::kInt) {
-        ints_.push_back(value.Int);
-        return true;
-      }
-      break;
+      if (kind != Kind::kInt) return false;
+      ints_.push_back(value.Int);
+      return true;
     case Mode::kFloat:
-      if (kind == Kind::kInt || kind == Kind::kFloat || kind == Kind::kNone) {
-        floats_.push_back(kind == Kind::kInt     ? static_cast<double>(value.Int)
-                          : kind == Kind::kFloat ? value.Float
-                                                 : std::numeric_limits<double>::quiet_NaN());
-        return true;
-      }
-      break;
+      if (kind != Kind::kInt && kind != Kind::kFloat && kind != Kind::kNone) return false;
+      floats_.push_back(kind == Kind::kInt     ? static_cast<double>(value.Int)
+                        : kind == Kind::kFloat ? value.Float
+                                               : std::numeric_limits<double>::quiet_NaN());
+      return true;
     case Mode::kBool:
-      if (kind == Kind::kBool) {
-        bools_.push_back(static_cast<uint8_t>(value.Int));
-        return true;
-      }
-      break;
+      if (kind != Kind::kBool) return false;
+      bools_.push_back(static_cast<uint8_t>(value.Int));
+      return true;
     case Mode::kDate:
-      if (kind == Kind::kDate || kind == Kind::kNone) {
-        ints_.push_back(kind == Kind::kDate ? value.Int : 0);
-        return true;
-      }
-      break;
+      if (kind != Kind::kDate && kind != Kind::kNone) return false;
+      ints_.push_back(kind == Kind::kDate ? value.Int : 0);
+      return true;
     case Mode::kObjects:
-      break;
+      return false;
   }
+  return false;
+}
+
+size_t ColumnValues::AddTyped(const Batch& batch, size_t column, size_t width) {
+  const size_t records = batch.Records.size();
+  for (size_t r = 0; r < records; ++r) {
+    if (!AddTyped(batch.Values[r * width + column])) return r;
+  }
+  return records;
+}
+
+bool ColumnValues::Add(const Batch& batch, const Value& value, const std::string& encoding, BadCells bad,
+                       PyObject* decimal_type) {
+  if (AddTyped(value)) return true;
   if (mode_ != Mode::kObjects) MakeObjects();
   PyObject* object = Convert(batch, value, encoding, bad, decimal_type);
   if (object == nullptr) return false;

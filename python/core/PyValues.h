@@ -39,6 +39,11 @@ class ColumnValues {
   ColumnValues(const ColumnValues&) = delete;
   ColumnValues& operator=(const ColumnValues&) = delete;
 
+  // Adds the values of column (of width) of batch's records as long as
+  // they keep to a typed array, and returns the index of the first record
+  // not added. Calls nothing of Python: it may run without the lock.
+  size_t AddTyped(const Batch& batch, size_t column, size_t width);
+
   // Adds value; false as Convert gives nullptr.
   bool Add(const Batch& batch, const Value& value, const std::string& encoding, BadCells bad, PyObject* decimal_type);
 
@@ -48,6 +53,9 @@ class ColumnValues {
 
  private:
   enum class Mode { kInt, kFloat, kBool, kDate, kObjects };
+
+  // Adds value where it keeps to the typed array, without Python.
+  bool AddTyped(const Value& value);
 
   // Turns the typed values gathered so far into objects.
   void MakeObjects();
