@@ -130,24 +130,10 @@ void JsonWriter::EndArray() {
 }
 
 void JsonWriter::Key(std::string_view name) {
-  // Names are short: the comma, the quoted name and the colon go out in
-  // one append.
-  char text[64];
-  if (name.size() + 4 > sizeof text) {
-    Separate();
-    out_ += '"';
-    out_ += name;
-    out_ += "\":";
-  } else {
-    size_t n = 0;
-    if (after_value_) text[n++] = ',';
-    text[n++] = '"';
-    name.copy(text + n, name.size());
-    n += name.size();
-    text[n++] = '"';
-    text[n++] = ':';
-    out_.append(text, n);
-  }
+  Separate();
+  out_ += '"';
+  out_.append(name);
+  out_.append("\":", 2);
   after_value_ = false;
 }
 
