@@ -53,7 +53,7 @@ def encodable(word, codec):
 
 
 def serves(letters, codec):
-    return all(share < SERVED_SHARE or (encodable(c, codec) and encodable(c.upper(), codec)) for c, share in letters)
+    return all(share < SERVED_SHARE or encodable(c, codec) for c, share in letters)
 
 
 def word_list(path, kind):
