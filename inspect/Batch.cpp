@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -77,7 +78,7 @@ class Pool {
       // those that started suffice.
     }
     try {
-      return Write(workers.empty(), out, progress);
+      return Write(workers, out, progress);
     } catch (...) {
       Stop();
       throw;
@@ -88,7 +89,8 @@ class Pool {
   static constexpr size_t kNobody = static_cast<size_t>(-1);
 
   // Writes the reports in order; alone, makes them too.
-  int Write(bool alone, platform::Output& out, Progress& progress) {
+  int Write(std::vector<std::jthread>& workers, platform::Output& out, Progress& progress) {
+    const bool alone = workers.empty();
     int worst = 0;
     size_t problems = 0;
     for (size_t i = 0; i < tables_.size(); ++i) {
@@ -98,11 +100,11 @@ class Pool {
         // threads that inspect no other tables.
         Inspect(tables_[i], slot, options_.Jobs);
       } else {
-        AwaitReady(slot, i, progress, problems);
-        if (slot.Failed) {
-          slot.Output.clear();
-          Inspect(tables_[i], slot, 1);
-        }
+        if (!workers.empty()) AwaitReady(slot, i, progress, problems);
+        // Once the workers are gone, what they did not make is the
+        // writer's.
+        if (!slot.Ready.load(std::memory_order_acquire)) slot.Failed = true;
+        if (slot.Failed) Redo(i, slot, workers);
       }
       const int status = slot.Status;
       const std::string output = std::move(slot.Output);
@@ -133,18 +135,42 @@ class Pool {
     written_.notify_all();
   }
 
+  // Makes the report of table i that a worker could not make. Where the
+  // calling thread has not the memory for it either, the workers are
+  // ended, their memory given back, and the rest made alone.
+  void Redo(size_t i, Slot& slot, std::vector<std::jthread>& workers) {
+    slot.Output.clear();
+    try {
+      Inspect(tables_[i], slot, 1);
+      slot.Failed = false;
+      return;
+    } catch (const std::bad_alloc&) {
+      if (workers.empty()) throw;
+    }
+    retreat_.store(true);
+    // Moves the count a waiting worker waits on, so that it sees the
+    // retreat.
+    written_.store(tables_.size(), std::memory_order_release);
+    written_.notify_all();
+    workers.clear();
+    slot.Output.clear();
+    Inspect(tables_[i], slot, 1);
+    slot.Failed = false;
+  }
+
   void Work() {
     platform::OwnFileTable();
     for (;;) {
       const size_t i = next_.fetch_add(1, std::memory_order_relaxed);
-      if (i >= tables_.size()) return;
-      for (size_t w = written_.load(std::memory_order_acquire); i >= w + window_;
+      if (i >= tables_.size() || retreat_.load()) return;
+      for (size_t w = written_.load(std::memory_order_acquire); i >= w + window_ && !retreat_.load();
            w = written_.load(std::memory_order_acquire)) {
         written_.wait(w, std::memory_order_acquire);
       }
+      if (retreat_.load()) return;
       Slot& slot = slots_[i % window_];
       try {
-        Inspect(tables_[i], slot, 1);
+        Inspect(tables_[i], slot, 0);
         slot.Failed = false;
       } catch (const std::exception&) {
         slot.Failed = true;
@@ -184,9 +210,14 @@ class Pool {
     }
   }
 
+  // Fills slot with the report of table. On a worker (threads 0), a
+  // report whose records found no memory is a failure, for the writer to
+  // make again.
   void Inspect(const Found& table, Slot& slot, unsigned threads) const {
-    const TableReport report = table.Error ? NotSearched(table.Error)
-                                           : InspectTable(std::filesystem::path(table.Path), table.NormalFile, threads);
+    const TableReport report =
+        table.Error ? NotSearched(table.Error)
+                    : InspectTable(std::filesystem::path(table.Path), table.NormalFile, std::max(1u, threads));
+    if (threads == 0 && report.Cells == CellsSkipped::kOutOfMemory) throw std::bad_alloc();
     slot.Status = Status(report);
     if (options_.Quiet && slot.Status == 0) return;
     const std::string path = DisplayName(table.Path);
@@ -201,7 +232,8 @@ class Pool {
   std::atomic<size_t> next_ = 0;     // the next table to take
   std::atomic<size_t> written_ = 0;  // reports written
   std::atomic<size_t> awaited_ = kNobody;
-  std::atomic<size_t> live_ = 0;  // workers that take tables
+  std::atomic<size_t> live_ = 0;       // workers that take tables
+  std::atomic<bool> retreat_ = false;  // the workers end: the writer makes the rest
   std::mutex mutex_;
   std::condition_variable ready_;  // the awaited slot was filled
 };

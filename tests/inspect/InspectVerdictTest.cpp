@@ -233,6 +233,32 @@ TEST(InspectMemoryTest, ALimitOnMemoryChangesNoReport) {
   EXPECT_EQ(free.standard_output, limited.standard_output);
 }
 
+// Under a limit on memory many threads find none for their reports: the
+// run never aborts; the reports are those of a run without the limit, or,
+// where even the writing thread alone finds no memory, the first of them
+// and status 75.
+TEST(InspectMemoryTest, ALimitOnMemoryOverManyTables) {
+  if (testing_support::kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  TempDir dir;
+  const Bytes sound = CaseBytes("a sound table");
+  for (int i = 0; i < 3000; ++i) testing_support::WriteFile(dir / ("t" + std::to_string(10000 + i) + ".dbf"), sound);
+  const std::vector<std::string> args = {"--json", "--jobs", "64", dir.path().string()};
+  const ChildResult free = testing_support::RunChild(ZENTROVA_INSPECT_EXE, args);
+  ASSERT_EQ(0, free.exit_code) << free.standard_error;
+  ChildSetup setup;
+  setup.limits = {{RLIMIT_AS, rlim_t{200} << 20}};
+  for (int run = 0; run < 4; ++run) {
+    const ChildResult limited = testing_support::RunChild(ZENTROVA_INSPECT_EXE, args, setup);
+    if (limited.exit_code == 75) {
+      EXPECT_EQ("zentrova-inspect: out of memory\n", limited.standard_error) << run;
+      EXPECT_TRUE(free.standard_output.starts_with(limited.standard_output)) << run;
+    } else {
+      EXPECT_EQ(0, limited.exit_code) << run << ": " << limited.standard_error;
+      EXPECT_TRUE(free.standard_output == limited.standard_output) << run;
+    }
+  }
+}
+
 // A file name cannot put a line of its own into the text report, even
 // when the system's words about the file are reported.
 TEST(InspectNamesTest, ANameCannotForgeALine) {
