@@ -1,5 +1,6 @@
 #include "python/core/InspectionRun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -63,7 +64,7 @@ void InspectionRun::Finish() {
   changed_.notify_all();
 }
 
-std::vector<std::string> InspectionRun::Next() {
+std::string InspectionRun::Next() {
   std::string piece;
   {
     std::unique_lock lock(mutex_);
@@ -73,13 +74,10 @@ std::vector<std::string> InspectionRun::Next() {
     pieces_.pop_front();
     changed_.notify_all();
   }
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < piece.size();) {
-    const size_t end = piece.find('\n', start);
-    lines.push_back(piece.substr(start, end - start));
-    start = end == std::string::npos ? piece.size() : end + 1;
-  }
-  return lines;
+  // Whole lines, each ending in a line feed: the feeds become the commas.
+  if (!piece.empty() && piece.back() == '\n') piece.pop_back();
+  std::replace(piece.begin(), piece.end(), '\n', ',');
+  return "[" + piece + "]";
 }
 
 void InspectionRun::Stop() {

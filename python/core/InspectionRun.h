@@ -23,9 +23,10 @@ class InspectionRun {
   InspectionRun(const InspectionRun&) = delete;
   InspectionRun& operator=(const InspectionRun&) = delete;
 
-  // Waits for the next reports and returns them, one JSON line each
-  // without its line feed, in the order of the paths; none at the end.
-  std::vector<std::string> Next();
+  // Waits for the next reports and returns them as one JSON array of the
+  // reports' objects, in the order of the paths; "" at the end. One parse
+  // of many reports shares their keys, where a parse of each does not.
+  std::string Next();
 
   // Ends the run early, or waits for its end: the threads are gone when
   // it returns.

@@ -271,14 +271,14 @@ PYBIND11_MODULE(_core, m) {
       .def(
           "next",
           [](pycore::InspectionRun& run) {
-            std::vector<std::string> lines;
+            std::string reports;
             {
               const py::gil_scoped_release release;
-              lines = run.Next();
+              reports = run.Next();
             }
-            return lines;
+            return reports;
           },
-          "The next reports' JSON lines; empty at the end.")
+          "The next reports as one JSON array; empty at the end.")
       .def(
           "close",
           [](pycore::InspectionRun& run) {

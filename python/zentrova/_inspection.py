@@ -65,9 +65,8 @@ def inspect_many(paths, jobs=None):
 
 def _reports(run):
     try:
-        while lines := run.next():
-            for line in lines:
-                yield json.loads(line)
+        while reports := run.next():
+            yield from json.loads(reports)
     finally:
         run.close()
 
