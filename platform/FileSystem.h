@@ -40,6 +40,10 @@ struct FileStamp {
   uint64_t Size = 0;     // bytes
   int64_t Modified = 0;  // the last change of the data, in the system's own units
   uint32_t Links = 0;    // the number of names the file has (hard links)
+  // The last change of the data or of the file's own record (a name made
+  // or removed, a time set), which no program can set back: Linux's ctime,
+  // Windows's ChangeTime.
+  int64_t Changed = 0;
   bool SameFile(const FileStamp& other) const { return Volume == other.Volume && Index == other.Index; }
   friend bool operator==(const FileStamp& a, const FileStamp& b) {
     return a.Kind == b.Kind && a.SameFile(b) && a.Size == b.Size && a.Modified == b.Modified;

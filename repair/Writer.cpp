@@ -36,7 +36,8 @@ class Original {
         access_(file_->Access()),
         header_bytes_(header_bytes),
         // A pipe cannot be read at an offset.
-        header_(IsFile() ? Header() : std::string()) {}
+        header_(IsFile() ? Header() : std::string()),
+        changed_(stamp_.Changed) {}
 
   bool IsFile() const { return stamp_.Kind == EntryKind::kFile; }
 
@@ -46,8 +47,17 @@ class Original {
   }
 
   // True when its stamp and header bytes are still those it had when
-  // opened.
-  bool Unchanged() { return file_->Stamp() == stamp_ && Header() == header_; }
+  // opened, and its time of change the one since Changes(); with_time
+  // false, whatever its time of change (a name of it made or removed
+  // changes that).
+  bool Unchanged(bool with_time = true) {
+    const FileStamp now = file_->Stamp();
+    return now == stamp_ && (!with_time || now.Changed == changed_) && Header() == header_;
+  }
+
+  // Its own making of a name of it changed its time of change: takes the
+  // new one.
+  void Changes() { changed_ = file_->Stamp().Changed; }
 
   platform::SourceFile& file() { return *file_; }
   const FileStamp& stamp() const { return stamp_; }
@@ -78,6 +88,7 @@ class Original {
   platform::FileAccess access_;
   size_t header_bytes_;
   std::string header_;
+  int64_t changed_;
 };
 
 // The names of the files this write made, each removed when the write
@@ -466,6 +477,16 @@ WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, co
   if (!original.AsMended(mended) || !(named == original.stamp())) return Refuse(result, WriteRefusal::kTableChanged);
 
   CreatedFiles created(fs);
+  // The backup link first: making it changes the original's time of
+  // change, which from then on tells any change, even one whose time of
+  // last write was put back.
+  if (!original.Unchanged()) return Refuse(result, WriteRefusal::kTableChanged);
+  const platform::LinkResult link = fs.HardLink(table, result.Backup);
+  if (link == platform::LinkResult::kNameTaken) return Refuse(result, WriteRefusal::kBackupTaken);
+  if (link == platform::LinkResult::kMade) {
+    created.Add(result.Backup);
+    original.Changes();
+  }
   std::wstring temporary;
   // What the files written could not keep, named with a refusal too.
   const auto refuse = [&](WriteRefusal refusal) {
@@ -481,18 +502,11 @@ WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, co
     if (refusal != WriteRefusal::kNone) return refuse(refusal);
   }
 
-  switch (fs.HardLink(table, result.Backup)) {
-    case platform::LinkResult::kNameTaken:
-      return Refuse(result, WriteRefusal::kBackupTaken);
-    case platform::LinkResult::kMade:
-      created.Add(result.Backup);
-      break;
-    case platform::LinkResult::kNotSupported:
-      refusal = RefusalOf(WriteNewFile(fs, result.Backup, {Piece::Copy(0, mended.OriginalLength)}, original, created),
-                          WriteRefusal::kBackupTaken);
-      if (refusal != WriteRefusal::kNone) return refuse(refusal);
-      result.BackupCopied = true;
-      break;
+  if (link == platform::LinkResult::kNotSupported) {
+    refusal = RefusalOf(WriteNewFile(fs, result.Backup, {Piece::Copy(0, mended.OriginalLength)}, original, created),
+                        WriteRefusal::kBackupTaken);
+    if (refusal != WriteRefusal::kNone) return refuse(refusal);
+    result.BackupCopied = true;
   }
   // The table's name must still be the file read, unchanged; a linked
   // backup must be that file too.
@@ -529,7 +543,8 @@ WriteResult WriteInPlace(platform::FileSystem& fs, const MendedTable& mended, co
   // A check that cannot be made takes nothing back: the mended table is
   // in place.
   try {
-    if (stays_open ? !original.Unchanged() : !result.BackupCopied && !(fs.StampOf(result.Backup) == original.stamp())) {
+    if (stays_open ? !original.Unchanged(false)
+                   : !result.BackupCopied && !(fs.StampOf(result.Backup) == original.stamp())) {
       KeepNewestBytes(fs, table, original, result);
     }
   } catch (const std::exception&) {

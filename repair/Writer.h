@@ -82,11 +82,12 @@ struct WriteResult {
 WriteResult WriteToOutput(platform::FileSystem& fs, const MendedTable& mended, const std::wstring& table,
                           const std::wstring& output, bool force);
 
-// Replaces table by its mended table: writes it to a new file of a unique
-// name beside it (at most 32 characters of the table's name, then
-// ".zentrova-repair-" and eight hex digits) and flushes it, writes the side file table + kCutSuffix,
-// keeps the original under table + backup_suffix (a hard link, or where
-// the file system makes none a flushed copy), renames the new file over
+// Replaces table by its mended table: keeps the original under table +
+// backup_suffix (a hard link, made first; where the file system makes
+// none, a flushed copy made last), writes the mended table to a new file
+// of a unique name beside it (at most 32 characters of the table's name,
+// then ".zentrova-repair-" and eight hex digits) and flushes it, writes
+// the side file table + kCutSuffix, renames the new file over
 // table and flushes the folder. The new file takes the original's owner,
 // group and permissions where the system allows. When the flush of the
 // folder fails after the rename, the backup is renamed back over table.

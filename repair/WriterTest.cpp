@@ -361,6 +361,7 @@ TEST_F(RepairWriterTest, TheNewFileHasAShortNameAPersonKnowsAsTheRepairs) {
   ASSERT_EQ(WriteRefusal::kNone, result.Refused);
   EXPECT_TRUE(MendedBytes(original_, 123) == ReadFile(dir_ / long_name));
   while_written.erase(long_name);
+  while_written.erase(long_name + ".b");
   ASSERT_EQ(1u, while_written.size());
   const std::string temporary = *while_written.begin();
   EXPECT_EQ(std::string(32, 'n') + ".zentrova-repair-", temporary.substr(0, temporary.size() - 8)) << temporary;
@@ -406,6 +407,21 @@ TEST_F(RepairWriterTest, ATableChangedWhileReadIsRefused) {
     // Makes the change; false where the system does not let it be made.
     std::function<bool(const fs::path&, const Bytes&)> make;
     bool seen_by_output;  // it changes the file an output reads
+    // Seen in the instant before the backup link is made, whose own
+    // change of the file's time of change cannot be told from it.
+    bool seen_at_the_link = true;
+  };
+  // A record rewritten in place, the time of last write set to what it
+  // was and later.
+  const auto rewrite = [](std::chrono::seconds later) {
+    return [later](const fs::path& p, const Bytes& b) {
+      Bytes c = b;
+      c[5000] = static_cast<char>(c[5000] + 1);
+      const auto when = fs::last_write_time(p);
+      if (!WriteAsAnotherProgram(p, c)) return false;
+      fs::last_write_time(p, when + later);
+      return true;
+    };
   };
   const Change changes[] = {
       {"a byte appended", [](const fs::path& p, const Bytes& b) { return WriteAsAnotherProgram(p, b + "x"); }, true},
@@ -416,17 +432,9 @@ TEST_F(RepairWriterTest, ATableChangedWhileReadIsRefused) {
          return WriteAsAnotherProgram(p, c);
        },
        true},
-      {"a record rewritten, the length kept",
-       [](const fs::path& p, const Bytes& b) {
-         Bytes c = b;
-         c[5000] = static_cast<char>(c[5000] + 1);
-         const auto when = fs::last_write_time(p);
-         if (!WriteAsAnotherProgram(p, c)) return false;
-         // The clock may not have moved since the copy began.
-         fs::last_write_time(p, when + std::chrono::seconds(2));
-         return true;
-       },
-       true},
+      // The clock may not have moved since the copy began.
+      {"a record rewritten, the length kept", rewrite(std::chrono::seconds(2)), true},
+      {"a record rewritten, its time of last write put back", rewrite(std::chrono::seconds(0)), true, false},
       // Windows lets no file be renamed over one that is open.
       {"another file renamed over the name",
        [](const fs::path& p, const Bytes& b) {
@@ -437,7 +445,7 @@ TEST_F(RepairWriterTest, ATableChangedWhileReadIsRefused) {
          if (error) fs::remove(other);
          return !error;
        },
-       false},
+       true},
   };
   // During the copy of the records, and after all was written.
   const FsFault moments[] = {{FsCall::kWrite, 2}, {FsCall::kHardLink, 1}};
@@ -458,10 +466,13 @@ TEST_F(RepairWriterTest, ATableChangedWhileReadIsRefused) {
         });
         const std::string name = std::string(WayName(way)) + ", " + change.name + " before " + moment.Name();
         const WriteRefusal refusal = Write(faulty, way).Refused;
-        const bool seen = made && (way != Way::kOutput || change.seen_by_output);
+        const bool at_the_link = way == Way::kInPlace && moment.call == FsCall::kHardLink;
+        const bool seen =
+            made && (way != Way::kOutput || change.seen_by_output) && (!at_the_link || change.seen_at_the_link);
         EXPECT_EQ(seen ? WriteRefusal::kTableChanged : WriteRefusal::kNone, refusal) << name;
         ASSERT_TRUE(ran) << name;
-        if (made) {
+        // What goes unseen at the link is replaced with the rest.
+        if (made && !(at_the_link && !seen)) {
           EXPECT_TRUE(changed == ReadFile(table())) << name;
         }
         if (seen) {

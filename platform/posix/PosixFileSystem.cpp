@@ -44,7 +44,8 @@ FileStamp StampFrom(const struct stat& st) {
                    static_cast<uint64_t>(st.st_ino),
                    static_cast<uint64_t>(st.st_size),
                    static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                   static_cast<uint32_t>(st.st_nlink)};
+                   static_cast<uint32_t>(st.st_nlink),
+                   static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
 off_t Offset(uint64_t offset, const std::string& path) {

@@ -67,6 +67,9 @@ FileStamp StampOfHandle(HANDLE handle, const std::wstring& path) {
   } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) {
     kind = EntryKind::kOther;
   }
+  FILE_BASIC_INFO basic;
+  if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) == 0)
+    ThrowError("cannot query", path);
   const auto high_low = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
   return FileStamp{
       kind,
@@ -74,7 +77,8 @@ FileStamp StampOfHandle(HANDLE handle, const std::wstring& path) {
       high_low(info.nFileIndexHigh, info.nFileIndexLow),
       high_low(info.nFileSizeHigh, info.nFileSizeLow),
       static_cast<int64_t>(high_low(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)),
-      info.nNumberOfLinks};
+      info.nNumberOfLinks,
+      static_cast<int64_t>(basic.ChangeTime.QuadPart)};
 }
 
 class Win32SourceFile final : public SourceFile {
