@@ -116,6 +116,9 @@ bool KVDBF::OpenDBF(const std::wstring& FileName) {
   platform::Env& env = platform::CurrentEnv();
   if (!env.IsNormalFile(FileName)) return false;
   std::unique_ptr<platform::File> file = env.Open(FileName, platform::OpenMode::kExisting);
+  // The open file is judged before any read: a device that passed the
+  // look-up by name (COM1, AUX on Windows) would wait for its data.
+  if (file->Facts().Kind != platform::FileKind::kFile) return false;
 
   // One read takes the header and every descriptor block the rule below
   // can reach: a block is read only while 33 bytes remain from its start,

@@ -67,6 +67,9 @@ class FaultyEnv::FaultyFile final : public platform::File {
     return file_->Length();
   }
 
+  // What the file is: passed on, never failed.
+  platform::FileFacts Facts() override { return file_->Facts(); }
+
   void Truncate(uint64_t length) override {
     if (fs_.Hit(FileCall::kTruncate)) throw InjectedError("truncate");
     file_->Truncate(length);

@@ -18,6 +18,7 @@ namespace testing_support {
 
 // The calls that can be made to fail. Each kind is counted on its own,
 // from 1, across every file the wrapper opened.
+// File::Facts is passed on and never fails.
 enum class FileCall { kOpen, kRead, kWrite, kLength, kTruncate, kClose };
 
 // One failure: the nth call of a kind fails, and with lasting set every

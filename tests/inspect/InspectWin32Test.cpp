@@ -188,6 +188,30 @@ TEST(InspectWin32Test, NamesAndMessagesAreUtf8) {
   }
 }
 
+// A device passes the look-up by name and its reads wait for data (a
+// serial port's for good): the checker and the inspection judge the open
+// handle before any read, and answer "0" at once.
+TEST(InspectWin32Test, DevicesGiveZeroAtOnce) {
+  TempDir dir;
+  const fs::path checker = dir / "zentrova.exe";
+  fs::copy_file(ZENTROVA_EXE, checker);
+  testing_support::RunOptions options;
+  options.timeout_ms = 20000;
+  for (const std::wstring name : {L"COM1", L"AUX", L"CON", L"NUL", L"PRN", L"AUX.dbf", L"COM1.dbf", L"\\\\.\\NUL",
+                                  L"\\\\.\\COM1", L"\\\\.\\CON"}) {
+    const std::string shown = fs::path(name).string();
+    fs::remove(dir / "flag");
+    const auto checked = testing_support::RunCommandLineWith(checker, L"zentrova check " + name, options);
+    EXPECT_NE(-1, checked.exit_code) << shown << ": the checker still waits";
+    EXPECT_EQ("0", fs::exists(dir / "flag") ? testing_support::ReadFile(dir / "flag") : "") << shown;
+    const auto inspected =
+        testing_support::RunCommandLineWith(ZENTROVA_INSPECT_EXE, L"zentrova-inspect --json " + name, options);
+    EXPECT_EQ(2, inspected.exit_code) << shown << ": " << inspected.standard_error;
+    const nlohmann::json report = nlohmann::json::parse(inspected.standard_output);
+    EXPECT_FALSE(report["opens"].get<bool>()) << shown;
+  }
+}
+
 // A folder whose path passes 260 characters, which the folder services
 // may refuse: the tables after it in folder order are found all the same.
 TEST(InspectWin32Test, TheSearchGoesOnPastAFolderWithALongPath) {
