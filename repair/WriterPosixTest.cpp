@@ -78,9 +78,9 @@ struct stat StatOf(const fs::path& path) {
   return st;
 }
 
-class RepairWriterPosixTest : public ::testing::Test {
+class WriterPosixTest : public ::testing::Test {
  public:
-  RepairWriterPosixTest() : original_(testing_support::BigOriginal()), mended_(testing_support::Mends(original_, 9)) {
+  WriterPosixTest() : original_(testing_support::BigOriginal()), mended_(testing_support::Mends(original_, 9)) {
     fs::permissions(dir_.path(), fs::perms::all);
     WriteFile(table(), original_);
   }
@@ -92,33 +92,33 @@ class RepairWriterPosixTest : public ::testing::Test {
   MendedTable mended_;
 };
 
-TEST_F(RepairWriterPosixTest, LinksAndPipesAreRefused) {
+TEST_F(WriterPosixTest, LinksAndPipesAreRefused) {
   struct Case {
     const char* name;
-    std::function<void(RepairWriterPosixTest&)> prepare;
-    std::function<WriteResult(RepairWriterPosixTest&)> write;
+    std::function<void(WriterPosixTest&)> prepare;
+    std::function<WriteResult(WriterPosixTest&)> write;
     WriteRefusal refusal;
   };
   const auto to = [](const char* output, bool force) {
-    return [output, force](RepairWriterPosixTest& t) {
+    return [output, force](WriterPosixTest& t) {
       return repair::WriteToOutput(Native(), t.mended_, Wide(t.table()), Wide(t.dir_ / output), force);
     };
   };
   const auto link = [](const char* target, const char* name) {
-    return [target, name](RepairWriterPosixTest& t) { fs::create_symlink(target, t.dir_ / name); };
+    return [target, name](WriterPosixTest& t) { fs::create_symlink(target, t.dir_ / name); };
   };
   const auto other = [](const char* name) {
-    return [name](RepairWriterPosixTest& t) { WriteFile(t.dir_ / name, "someone's"); };
+    return [name](WriterPosixTest& t) { WriteFile(t.dir_ / name, "someone's"); };
   };
   const auto both = [](auto first, auto second) {
-    return [first, second](RepairWriterPosixTest& t) {
+    return [first, second](WriterPosixTest& t) {
       first(t);
       second(t);
     };
   };
   const Case cases[] = {
       {"in place on a link", link("t.dbf", "l.dbf"),
-       [](RepairWriterPosixTest& t) { return repair::WriteInPlace(Native(), t.mended_, Wide(t.dir_ / "l.dbf")); },
+       [](WriterPosixTest& t) { return repair::WriteInPlace(Native(), t.mended_, Wide(t.dir_ / "l.dbf")); },
        WriteRefusal::kTableIsLink},
       {"output a link to a file", both(other("o.dbf"), link("o.dbf", "new.dbf")), to("new.dbf", false),
        WriteRefusal::kOutputIsLink},
@@ -129,15 +129,15 @@ TEST_F(RepairWriterPosixTest, LinksAndPipesAreRefused) {
       {"output a link to the table, forced", link("t.dbf", "new.dbf"), to("new.dbf", true),
        WriteRefusal::kOutputIsLink},
       {"output a hard link of the table, forced",
-       [](RepairWriterPosixTest& t) { fs::create_hard_link(t.table(), t.dir_ / "new.dbf"); }, to("new.dbf", true),
+       [](WriterPosixTest& t) { fs::create_hard_link(t.table(), t.dir_ / "new.dbf"); }, to("new.dbf", true),
        WriteRefusal::kOutputIsTable},
       {"output's side file a dangling link, forced", link("nowhere.cut", "new.dbf.cut"), to("new.dbf", true),
        WriteRefusal::kCutTaken},
       {"backup name a dangling link", link("nowhere.bak", "t.dbf.bak"),
-       [](RepairWriterPosixTest& t) { return repair::WriteInPlace(Native(), t.mended_, Wide(t.table())); },
+       [](WriterPosixTest& t) { return repair::WriteInPlace(Native(), t.mended_, Wide(t.table())); },
        WriteRefusal::kBackupTaken},
-      {"the table a pipe", [](RepairWriterPosixTest& t) { ::mkfifo((t.dir_ / "p.dbf").c_str(), 0644); },
-       [](RepairWriterPosixTest& t) {
+      {"the table a pipe", [](WriterPosixTest& t) { ::mkfifo((t.dir_ / "p.dbf").c_str(), 0644); },
+       [](WriterPosixTest& t) {
          return repair::WriteToOutput(Native(), t.mended_, Wide(t.dir_ / "p.dbf"), Wide(t.dir_ / "new.dbf"), false);
        },
        WriteRefusal::kTableNotAFile},
@@ -156,7 +156,7 @@ TEST_F(RepairWriterPosixTest, LinksAndPipesAreRefused) {
   }
 }
 
-TEST_F(RepairWriterPosixTest, AnOutputIsReadThroughALinkToTheTable) {
+TEST_F(WriterPosixTest, AnOutputIsReadThroughALinkToTheTable) {
   fs::create_symlink("t.dbf", dir_ / "l.dbf");
   const WriteResult result =
       repair::WriteToOutput(Native(), mended_, Wide(dir_ / "l.dbf"), Wide(dir_ / "new.dbf"), false);
@@ -169,7 +169,7 @@ TEST_F(RepairWriterPosixTest, AnOutputIsReadThroughALinkToTheTable) {
 // permission bits, and as root its owner and group; as another user, who
 // may not give a file away, the owner is the writer and the bits are kept
 // all the same, and the group where the writer is in it.
-TEST_F(RepairWriterPosixTest, OwnerAndPermissionsAreKept) {
+TEST_F(WriterPosixTest, OwnerAndPermissionsAreKept) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the table to another user";
   struct Case {
     const char* name;
@@ -217,7 +217,7 @@ TEST_F(RepairWriterPosixTest, OwnerAndPermissionsAreKept) {
   }
 }
 
-TEST_F(RepairWriterPosixTest, AFolderWithoutWritePermissionIsAClearErrorAndChangesNothing) {
+TEST_F(WriterPosixTest, AFolderWithoutWritePermissionIsAClearErrorAndChangesNothing) {
   const fs::path folder = dir_ / "ro";
   fs::create_directory(folder);
   WriteFile(folder / "t.dbf", original_);
@@ -287,7 +287,7 @@ std::string NobodyMayWrite() {
 // access control list among them, which narrows the group's bits to its
 // mask: copying only the permission bits would give the file's own group
 // the mask's rights and take nobody's away.
-TEST_F(RepairWriterPosixTest, ExtendedAttributesAndTheAccessControlListAreKept) {
+TEST_F(WriterPosixTest, ExtendedAttributesAndTheAccessControlListAreKept) {
   const std::string list = NobodyMayWrite();
   for (const bool in_place : {true, false}) {
     for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove(entry.path());
@@ -315,7 +315,7 @@ TEST_F(RepairWriterPosixTest, ExtendedAttributesAndTheAccessControlListAreKept) 
 // A user may not set a security.* attribute, which a table of theirs may
 // have all the same: in place it would be lost, so nothing is written; an
 // output says what it did not keep.
-TEST_F(RepairWriterPosixTest, AnAttributeTheUserMayNotSetIsNotLostInPlace) {
+TEST_F(WriterPosixTest, AnAttributeTheUserMayNotSetIsNotLostInPlace) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to set a security attribute";
   const fs::path folder = dir_ / "nobody";
   fs::create_directory(folder);
@@ -343,7 +343,7 @@ TEST_F(RepairWriterPosixTest, AnAttributeTheUserMayNotSetIsNotLostInPlace) {
 // In a sticky folder (as /tmp) another user's table may be writable but
 // not replaceable: nothing is made, where a backup link left behind would
 // be a second name of the table that the user could not remove.
-TEST_F(RepairWriterPosixTest, AnotherUsersTableInAStickyFolderIsRefusedBeforeAnyFileIsMade) {
+TEST_F(WriterPosixTest, AnotherUsersTableInAStickyFolderIsRefusedBeforeAnyFileIsMade) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to own the table and the folder";
   const fs::path folder = dir_ / "sticky";
   fs::create_directory(folder);
@@ -372,7 +372,7 @@ std::string MountTmpfs(const fs::path& folder, const std::string& options) {
   return "";
 }
 
-TEST_F(RepairWriterPosixTest, AFullFileSystemIsAClearErrorAndChangesNothing) {
+TEST_F(WriterPosixTest, AFullFileSystemIsAClearErrorAndChangesNothing) {
   ExpectInChild([&] {
     const fs::path folder = dir_ / "full";
     const std::string why = MountTmpfs(folder, "size=8m");

@@ -62,9 +62,9 @@ const char* WayName(Way way) {
 
 constexpr Way kWays[] = {Way::kInPlace, Way::kInPlaceCopied, Way::kOutput, Way::kOutputForced};
 
-class RepairWriterTest : public ::testing::Test {
+class WriterTest : public ::testing::Test {
  public:
-  RepairWriterTest() : original_(BigOriginal()), mended_(Mends(original_, 123)) {}
+  WriterTest() : original_(BigOriginal()), mended_(Mends(original_, 123)) {}
 
   fs::path table() const { return dir_ / "t.dbf"; }
   fs::path output() const { return dir_ / "new.dbf"; }
@@ -88,7 +88,7 @@ class RepairWriterTest : public ::testing::Test {
   MendedTable mended_;
 };
 
-TEST_F(RepairWriterTest, WritesTheMendedTableTheCutBytesAndTheBackup) {
+TEST_F(WriterTest, WritesTheMendedTableTheCutBytesAndTheBackup) {
   const Bytes mended = MendedBytes(original_, 123);
   const Bytes cut = CutBytes(original_, 123);
   ASSERT_EQ(mended_.Length(), mended.size());
@@ -116,7 +116,7 @@ TEST_F(RepairWriterTest, WritesTheMendedTableTheCutBytesAndTheBackup) {
   }
 }
 
-TEST_F(RepairWriterTest, NothingCutOffMakesNoSideFileAndAnotherSuffixNamesTheBackup) {
+TEST_F(WriterTest, NothingCutOffMakesNoSideFileAndAnotherSuffixNamesTheBackup) {
   mended_.Cuts.clear();
   mended_.Pieces = {Piece::Copy(0, original_.size()), Piece::Literal("\x1A")};
   WriteFile(table(), original_);
@@ -135,7 +135,7 @@ TEST_F(RepairWriterTest, NothingCutOffMakesNoSideFileAndAnotherSuffixNamesTheBac
 // rename and the flush of the folder. Each failure reaches the caller and
 // leaves the original byte for byte under its name and no file that was
 // not there before.
-TEST_F(RepairWriterTest, FailureAtEveryStepLeavesTheOriginalAndNoStrayFile) {
+TEST_F(WriterTest, FailureAtEveryStepLeavesTheOriginalAndNoStrayFile) {
   const Bytes mended = MendedBytes(original_, 123);
   for (const Way way : kWays) {
     Place(way);
@@ -187,7 +187,7 @@ TEST_F(RepairWriterTest, FailureAtEveryStepLeavesTheOriginalAndNoStrayFile) {
 // When the folder cannot be flushed after the rename and the original
 // cannot be renamed back either, both files are kept whole and the error
 // says where the original is.
-TEST_F(RepairWriterTest, FailedFolderFlushAndFailedRestoreKeepBothFiles) {
+TEST_F(WriterTest, FailedFolderFlushAndFailedRestoreKeepBothFiles) {
   Place(Way::kInPlace);
   FaultyFileSystem faulty;
   faulty.Inject({{FsCall::kSyncFolder, 1}, {FsCall::kReplace, 2}});
@@ -203,38 +203,34 @@ TEST_F(RepairWriterTest, FailedFolderFlushAndFailedRestoreKeepBothFiles) {
 }
 
 // What every refusal leaves: each file as it was, and no new one.
-TEST_F(RepairWriterTest, RefusalsChangeNothing) {
+TEST_F(WriterTest, RefusalsChangeNothing) {
   struct Case {
     const char* name;
-    std::function<void(RepairWriterTest&)> prepare;
-    std::function<WriteResult(RepairWriterTest&, FaultyFileSystem&)> write;
+    std::function<void(WriterTest&)> prepare;
+    std::function<WriteResult(WriterTest&, FaultyFileSystem&)> write;
     WriteRefusal refusal;
   };
   const auto in_place = [](const std::wstring& suffix) {
-    return [suffix](RepairWriterTest& t, FaultyFileSystem& f) {
+    return [suffix](WriterTest& t, FaultyFileSystem& f) {
       return repair::WriteInPlace(f, t.mended_, Wide(t.table()), suffix);
     };
   };
   const auto to = [](const fs::path& name, bool force) {
-    return [name, force](RepairWriterTest& t, FaultyFileSystem& f) {
+    return [name, force](WriterTest& t, FaultyFileSystem& f) {
       return repair::WriteToOutput(f, t.mended_, Wide(t.table()), Wide(t.dir_.path() / name), force);
     };
   };
   // The mends without anything cut off.
   const auto uncut = [](auto write) {
-    return [write](RepairWriterTest& t, FaultyFileSystem& f) {
+    return [write](WriterTest& t, FaultyFileSystem& f) {
       t.mended_.Cuts.clear();
       t.mended_.Pieces = {Piece::Copy(0, t.original_.size()), Piece::Literal("\x1A")};
       return write(t, f);
     };
   };
-  const auto nothing = [](RepairWriterTest&) {};
-  const auto file = [](const char* name) {
-    return [name](RepairWriterTest& t) { WriteFile(t.dir_ / name, "someone's"); };
-  };
-  const auto folder = [](const char* name) {
-    return [name](RepairWriterTest& t) { fs::create_directory(t.dir_ / name); };
-  };
+  const auto nothing = [](WriterTest&) {};
+  const auto file = [](const char* name) { return [name](WriterTest& t) { WriteFile(t.dir_ / name, "someone's"); }; };
+  const auto folder = [](const char* name) { return [name](WriterTest& t) { fs::create_directory(t.dir_ / name); }; };
   const Case cases[] = {
       {"backup name taken", file("t.dbf.bak"), in_place(L".bak"), WriteRefusal::kBackupTaken},
       {"backup name taken by a folder", folder("t.dbf.old"), in_place(L".old"), WriteRefusal::kBackupTaken},
@@ -255,32 +251,29 @@ TEST_F(RepairWriterTest, RefusalsChangeNothing) {
       {"an old side file beside a table that cuts nothing", file("t.dbf.cut"), uncut(in_place(L".bak")),
        WriteRefusal::kCutTaken},
       {"backup name a second name of the table, as a killed repair leaves it",
-       [](RepairWriterTest& t) { fs::create_hard_link(t.table(), t.dir_ / "t.dbf.bak"); }, in_place(L".bak"),
+       [](WriterTest& t) { fs::create_hard_link(t.table(), t.dir_ / "t.dbf.bak"); }, in_place(L".bak"),
        WriteRefusal::kBackupIsTable},
       {"backup name a copy of the table, as a killed repair leaves it on a file system without links",
-       [](RepairWriterTest& t) { WriteFile(t.dir_ / "t.dbf.bak", t.original_); }, in_place(L".bak"),
+       [](WriterTest& t) { WriteFile(t.dir_ / "t.dbf.bak", t.original_); }, in_place(L".bak"),
        WriteRefusal::kLeftByAKilledRun},
       {"side file name the cut bytes, as a killed repair leaves them in place",
-       [](RepairWriterTest& t) { WriteFile(t.dir_ / "t.dbf.cut", CutBytes(t.original_, 123)); }, in_place(L".bak"),
+       [](WriterTest& t) { WriteFile(t.dir_ / "t.dbf.cut", CutBytes(t.original_, 123)); }, in_place(L".bak"),
        WriteRefusal::kLeftByAKilledRun},
       {"side file name the cut bytes, as a killed repair leaves them beside an output",
-       [](RepairWriterTest& t) { WriteFile(t.dir_ / "new.dbf.cut", CutBytes(t.original_, 123)); }, to("new.dbf", false),
+       [](WriterTest& t) { WriteFile(t.dir_ / "new.dbf.cut", CutBytes(t.original_, 123)); }, to("new.dbf", false),
        WriteRefusal::kLeftByAKilledRun},
       {"backup name longer than the file system takes", nothing, in_place(L"." + std::wstring(250, L'b')),
        WriteRefusal::kNameTooLong},
       {"output side file is a folder, forced", folder("new.dbf.cut"), to("new.dbf", true), WriteRefusal::kCutTaken},
-      {"the table is a folder", [](RepairWriterTest& t) { fs::create_directory(t.dir_ / "d.dbf"); },
-       [](RepairWriterTest& t, FaultyFileSystem& f) {
-         return repair::WriteInPlace(f, t.mended_, Wide(t.dir_ / "d.dbf"));
-       },
+      {"the table is a folder", [](WriterTest& t) { fs::create_directory(t.dir_ / "d.dbf"); },
+       [](WriterTest& t, FaultyFileSystem& f) { return repair::WriteInPlace(f, t.mended_, Wide(t.dir_ / "d.dbf")); },
        WriteRefusal::kTableNotAFile},
-      {"the table has a second name",
-       [](RepairWriterTest& t) { fs::create_hard_link(t.table(), t.dir_ / "other.dbf"); }, in_place(L".bak"),
-       WriteRefusal::kTableHasLinks},
-      {"the table is longer than the mends say", [](RepairWriterTest& t) { WriteFile(t.table(), t.original_ + "x"); },
+      {"the table has a second name", [](WriterTest& t) { fs::create_hard_link(t.table(), t.dir_ / "other.dbf"); },
+       in_place(L".bak"), WriteRefusal::kTableHasLinks},
+      {"the table is longer than the mends say", [](WriterTest& t) { WriteFile(t.table(), t.original_ + "x"); },
        in_place(L".bak"), WriteRefusal::kTableChanged},
       {"the table's header differs from the mends'",
-       [](RepairWriterTest& t) {
+       [](WriterTest& t) {
          Bytes bytes = t.original_;
          bytes[4] ^= 1;
          WriteFile(t.table(), bytes);
@@ -307,7 +300,7 @@ TEST_F(RepairWriterTest, RefusalsChangeNothing) {
 
 // Another program makes a file under a name just before the writer
 // creates it: a new file's name is drawn again, a fixed name is refused.
-TEST_F(RepairWriterTest, ANameTakenAtTheLastMoment) {
+TEST_F(WriterTest, ANameTakenAtTheLastMoment) {
   struct Case {
     const char* name;
     Way way;
@@ -351,7 +344,7 @@ TEST_F(RepairWriterTest, ANameTakenAtTheLastMoment) {
 // The new file's name is the repair's, and short whatever the table's
 // name: a table whose name leaves no room for a longer one is written all
 // the same.
-TEST_F(RepairWriterTest, TheNewFileHasAShortNameAPersonKnowsAsTheRepairs) {
+TEST_F(WriterTest, TheNewFileHasAShortNameAPersonKnowsAsTheRepairs) {
   const std::string long_name = std::string(240, 'n') + ".dbf";
   WriteFile(dir_ / long_name, original_);
   FaultyFileSystem faulty;
@@ -368,7 +361,7 @@ TEST_F(RepairWriterTest, TheNewFileHasAShortNameAPersonKnowsAsTheRepairs) {
   EXPECT_EQ((std::set<std::string>{long_name, long_name + ".b", long_name + ".cut"}), Names(dir_.path()));
 }
 
-TEST_F(RepairWriterTest, OutputInAMissingFolderIsAnError) {
+TEST_F(WriterTest, OutputInAMissingFolderIsAnError) {
   Place(Way::kOutput);
   FaultyFileSystem faulty;
   EXPECT_THROW(repair::WriteToOutput(faulty, mended_, Wide(table()), Wide(dir_ / "none" / "new.dbf"), false),
@@ -376,7 +369,7 @@ TEST_F(RepairWriterTest, OutputInAMissingFolderIsAnError) {
   EXPECT_EQ(std::set<std::string>{"t.dbf"}, Names(dir_.path()));
 }
 
-TEST_F(RepairWriterTest, MendsBeyondTheOriginalAreAnError) {
+TEST_F(WriterTest, MendsBeyondTheOriginalAreAnError) {
   Place(Way::kOutput);
   FaultyFileSystem faulty;
   mended_.Cuts.push_back({original_.size() - 1, 2});
@@ -401,7 +394,7 @@ bool WriteAsAnotherProgram(const fs::path& path, const Bytes& bytes) {
   return true;
 }
 
-TEST_F(RepairWriterTest, ATableChangedWhileReadIsRefused) {
+TEST_F(WriterTest, ATableChangedWhileReadIsRefused) {
   struct Change {
     const char* name;
     // Makes the change; false where the system does not let it be made.
@@ -487,7 +480,7 @@ TEST_F(RepairWriterTest, ATableChangedWhileReadIsRefused) {
 // the rename: the mended table takes its place all the same, and the
 // result names where the newest bytes are, which the other program wrote
 // to the original.
-TEST_F(RepairWriterTest, AChangeJustBeforeTheRenameIsSeenAfterIt) {
+TEST_F(WriterTest, AChangeJustBeforeTheRenameIsSeenAfterIt) {
   for (const Way way : {Way::kInPlace, Way::kInPlaceCopied}) {
     Place(way);
     FaultyFileSystem faulty;

@@ -27,7 +27,7 @@ using testing_support::TempDir;
 using testing_support::Wide;
 using testing_support::WriteFile;
 
-TEST(RepairWriterWin32Test, ATableHeldOpenByTheCheckerIsLeftAsItWas) {
+TEST(WriterWin32Test, ATableHeldOpenByTheCheckerIsLeftAsItWas) {
   TempDir dir;
   const Bytes original = testing_support::BigOriginal();
   WriteFile(dir / "t.dbf", original);
@@ -43,7 +43,7 @@ TEST(RepairWriterWin32Test, ATableHeldOpenByTheCheckerIsLeftAsItWas) {
 
 // No file can be renamed over a read-only one: it is refused before the
 // copy is made.
-TEST(RepairWriterWin32Test, AReadOnlyTableIsRefusedBeforeAnythingIsWritten) {
+TEST(WriterWin32Test, AReadOnlyTableIsRefusedBeforeAnythingIsWritten) {
   TempDir dir;
   const Bytes original = testing_support::BigOriginal();
   WriteFile(dir / "t.dbf", original);
@@ -62,7 +62,7 @@ TEST(RepairWriterWin32Test, AReadOnlyTableIsRefusedBeforeAnythingIsWritten) {
 
 // Names differ from each other by more than their letters' case: an old
 // side file of any spelling is in the way, and named.
-TEST(RepairWriterWin32Test, AnOldSideFileInAnotherLetterCaseIsRefusedByName) {
+TEST(WriterWin32Test, AnOldSideFileInAnotherLetterCaseIsRefusedByName) {
   TempDir dir;
   const Bytes original = testing_support::BigOriginal();
   WriteFile(dir / "t.dbf", original);
@@ -78,7 +78,7 @@ TEST(RepairWriterWin32Test, AnOldSideFileInAnotherLetterCaseIsRefusedByName) {
 
 // The reason for a failure is the system's own words in UTF-8, and the
 // name in it the real one.
-TEST(RepairWriterWin32Test, AnErrorIsInUtf8WithTheRealName) {
+TEST(WriterWin32Test, AnErrorIsInUtf8WithTheRealName) {
   TempDir dir;
   const Bytes original = testing_support::BigOriginal();
   WriteFile(dir / "t.dbf", original);
@@ -98,7 +98,7 @@ TEST(RepairWriterWin32Test, AnErrorIsInUtf8WithTheRealName) {
 
 // The files beside a table are named after its own long name, whatever
 // spelling named it.
-TEST(RepairWriterWin32Test, TheFilesBesideATableTakeItsOwnName) {
+TEST(WriterWin32Test, TheFilesBesideATableTakeItsOwnName) {
   const Bytes original = testing_support::BigOriginal();
   struct Case {
     const char* name;
@@ -132,7 +132,7 @@ TEST(RepairWriterWin32Test, TheFilesBesideATableTakeItsOwnName) {
 
 // A name with a colon in its last part would name a stream inside another
 // file: nothing is written there.
-TEST(RepairWriterWin32Test, NoStreamOfAFileIsWritten) {
+TEST(WriterWin32Test, NoStreamOfAFileIsWritten) {
   TempDir dir;
   const Bytes original = testing_support::BigOriginal();
   WriteFile(dir / "t.dbf", original);
