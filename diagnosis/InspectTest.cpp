@@ -393,14 +393,19 @@ TEST(InspectTest, AMemoFileThatCannotBeReadIsAProblem) {
   EXPECT_EQ(std::vector<std::string_view>{"memo-unreadable"}, inspect::TableWarnings(report));
   const json actual = json::parse(inspect::JsonReport("t.dbf", report));
   EXPECT_EQ("unreadable", actual["memo"]["state"]);
-  EXPECT_NE(std::string::npos, actual["memo"]["detail"].get<std::string>().find("injected failure"));
+  // The system's words only: the name is said once, before them.
+  const std::string detail = std::make_error_code(std::errc::io_error).message();
+  EXPECT_EQ(detail, actual["memo"]["detail"]);
   // The cells are checked all the same, the block numbers against nothing.
   EXPECT_EQ(0, actual["columns"][0]["cells"]["outside_memo"]);
   // Windows finds the file by the name asked for first, whatever its case.
   std::string text = inspect::TextReport("t.dbf", report);
   std::transform(text.begin(), text.end(), text.begin(),
                  [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  EXPECT_NE(std::string::npos, text.find("\n! memo file: unreadable: t.dbt: ")) << text;
+  std::string shown = "\n! memo file: unreadable: t.dbt: " + detail + "\n";
+  std::transform(shown.begin(), shown.end(), shown.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  EXPECT_NE(std::string::npos, text.find(shown)) << text;
 }
 
 TEST(InspectTest, NamesAreEscapedUnambiguously) {

@@ -5,6 +5,8 @@
 #include <cwctype>
 #include <exception>
 #include <memory>
+#include <string_view>
+#include <system_error>
 
 #include "platform/Env.h"
 #include "platform/Process.h"
@@ -68,6 +70,20 @@ void ReadHeader(platform::File& file, MemoFormat format, MemoFile& memo) {
   }
 }
 
+// What is at path when it is no normal file: "a directory", "a pipe",
+// "a socket", "a device", or "not a normal file" (on Windows a hidden or
+// system file); "" when nothing is.
+std::string_view KindAt(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error || !std::filesystem::exists(status)) return "";
+  if (std::filesystem::is_directory(status)) return "a directory";
+  if (std::filesystem::is_fifo(status)) return "a pipe";
+  if (std::filesystem::is_socket(status)) return "a socket";
+  if (std::filesystem::is_block_file(status) || std::filesystem::is_character_file(status)) return "a device";
+  return "not a normal file";
+}
+
 }  // namespace
 
 MemoFormat MemoFormatOf(uint8_t version) {
@@ -98,14 +114,30 @@ MemoFile FindMemo(const std::filesystem::path& table, MemoFormat format) {
     std::filesystem::path candidate = table;
     candidate.replace_extension(extension);
     const std::wstring name = platform::FileName(candidate);
-    if (!env.IsNormalFile(name)) continue;
+    if (!env.IsNormalFile(name)) {
+      const std::string_view kind = KindAt(candidate);
+      if (kind.empty()) continue;
+      memo.Path = name;
+      memo.State = MemoState::kUnreadable;
+      memo.Detail = kind;
+      return memo;
+    }
     memo.Path = name;
+    memo.State = MemoState::kUnreadable;
     try {
+      // Opened without waiting, and judged before any read: what was
+      // swapped in for the file since the look-up is never read.
       const std::unique_ptr<platform::File> file = env.Open(name, platform::OpenMode::kReadOnly);
+      const platform::FileKind kind = file->Facts().Kind;
+      if (kind != platform::FileKind::kFile) {
+        memo.Detail = kind == platform::FileKind::kDirectory ? "a directory" : "not a normal file";
+        return memo;
+      }
       ReadHeader(*file, format, memo);
       memo.State = MemoState::kFound;
+    } catch (const std::system_error& e) {
+      memo.Detail = platform::SystemMessage(e.code());
     } catch (const std::exception& e) {
-      memo.State = MemoState::kUnreadable;
       memo.Detail = e.what();
     }
     return memo;

@@ -37,14 +37,14 @@ struct BlockRange {
 
 enum class MemoState {
   kMissing,     // no memo file beside the table
-  kUnreadable,  // one is there but cannot be opened or read
+  kUnreadable,  // one is there but cannot be opened or read, or is no normal file
   kFound,       // found and its header read
 };
 
 struct MemoFile {
   MemoState State = MemoState::kMissing;
   std::wstring Path;       // the file found, for kFound and kUnreadable
-  std::string Detail;      // the system's words, for kUnreadable
+  std::string Detail;      // for kUnreadable the system's words, or what is there ("a directory", "a pipe"...)
   uint64_t Length = 0;     // the file's length in bytes
   uint32_t NextFree = 0;   // the header's next free block
   uint32_t BlockSize = 0;  // bytes in a block: the header's, or 512 in a .dbt whose header gives none
@@ -59,7 +59,9 @@ struct MemoFile {
 // Looks beside the table at table for its memo file: the same name with
 // the format's extension in place of the table's, the extension in any
 // letter case (the one in the table's extension's letter case first), and
-// reads its header. Never throws: a file that cannot be read is kUnreadable.
+// reads its header. Never throws: a file that cannot be read is kUnreadable,
+// and so is a name that is a directory, a pipe, a socket or a device, which
+// is never read.
 // kMissing for MemoFormat::kNone.
 MemoFile FindMemo(const std::filesystem::path& table, MemoFormat format);
 

@@ -87,7 +87,6 @@ TEST(MemoTest, TheMemoFileBesideTheTable) {
        MemoFormat::kDbase,
        "\xFFt.dbt"},
       {"a table without an extension", "t", {"t.dbt"}, MemoFormat::kDbase, "t.dbt"},
-      {"a directory of the memo's name", "t.dbf", {"t.dbt/"}, MemoFormat::kDbase, ""},
       {"no memo format", "t.dbf", {"t.dbt"}, MemoFormat::kNone, ""},
   };
   const bool ignores_case = FileSystemIgnoresCase();
@@ -156,6 +155,17 @@ TEST(MemoTest, HeadersAndTheBlocksInside) {
       EXPECT_TRUE(blocks.Holds(c.end - 1)) << c.name;
     }
   }
+}
+
+// A directory of the memo's name is not missing: it is said what it is,
+// and it is never read.
+TEST(MemoTest, ADirectoryOfTheMemosName) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "t.dbt");
+  const MemoFile memo = inspect::FindMemo(dir / "t.dbf", MemoFormat::kDbase);
+  EXPECT_EQ(MemoState::kUnreadable, memo.State);
+  EXPECT_EQ("a directory", memo.Detail);
+  EXPECT_EQ(platform::FileName(dir / "t.dbt"), memo.Path);
 }
 
 // dBASE IV declares its block size at 20; dBASE III's blocks are 512
@@ -233,7 +243,8 @@ TEST(MemoTest, AMemoFileThatCannotBeReadIsSaidSo) {
     EXPECT_TRUE(faults.Failed()) << static_cast<int>(call);
     EXPECT_EQ(MemoState::kUnreadable, memo.State) << static_cast<int>(call);
     EXPECT_EQ(platform::FileName(dir / "t.dbt"), memo.Path) << static_cast<int>(call);
-    EXPECT_NE(std::string::npos, memo.Detail.find("injected failure")) << static_cast<int>(call);
+    // The system's words, without the name.
+    EXPECT_EQ(std::make_error_code(std::errc::io_error).message(), memo.Detail) << static_cast<int>(call);
     EXPECT_EQ(0u, memo.Blocks().End) << static_cast<int>(call);
   }
 }

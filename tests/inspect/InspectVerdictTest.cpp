@@ -259,6 +259,37 @@ TEST(InspectMemoryTest, ALimitOnMemoryOverManyTables) {
   }
 }
 
+// A memo name that is a pipe, a device or a directory is said to be so,
+// and never read: a pipe nobody writes to and /dev/zero hold nothing up.
+TEST(InspectMemoTest, MemoNamesThatAreNoFiles) {
+  Bytes table = CaseBytes("a sound table");
+  table[0] = '\x83';
+  table[32 + 11] = 'M';
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"a pipe", [](const fs::path& path) { ASSERT_EQ(0, ::mkfifo(path.c_str(), 0600)); }, "a pipe"},
+      {"a link to /dev/zero", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }, "a device"},
+      {"a directory", [](const fs::path& path) { fs::create_directory(path); }, "a directory"},
+  };
+  for (const Case& c : cases) {
+    TempDir folder;
+    testing_support::WriteFile(folder / "t.dbf", table);
+    c.make(folder / "t.dbt");
+    ChildSetup setup;
+    setup.time_limit = std::chrono::milliseconds(10000);
+    const ChildResult run = testing_support::RunChild(ZENTROVA_INSPECT_EXE, {(folder / "t.dbf").string()}, setup);
+    EXPECT_FALSE(run.timed_out) << c.name;
+    EXPECT_EQ(1, run.exit_code) << c.name << ": " << run.standard_error;
+    EXPECT_NE(std::string::npos,
+              run.standard_output.find(std::string("\n! memo file: unreadable: t.dbt: ") + c.kind + "\n"))
+        << c.name << ": " << run.standard_output;
+  }
+}
+
 // A file name cannot put a line of its own into the text report, even
 // when the system's words about the file are reported.
 TEST(InspectNamesTest, ANameCannotForgeALine) {
