@@ -423,6 +423,18 @@ TEST(InspectTest, NamesAreEscapedUnambiguously) {
       {"DEL and ESC", "a\x7F\x1B.dbf", "a\\x7F\\x1B.dbf"},
       {"bytes that are not UTF-8", "a\xFF\xC0\xAF\xED\xA0\x80\xE2\x82.dbf",
        "a\\xFF\\xC0\\xAF\\xED\\xA0\\x80\\xE2\\x82.dbf"},
+      {"a zero-width space", "a\xE2\x80\x8B.dbf", "a\\u{200B}.dbf"},
+      {"a byte order mark",
+       "\xEF\xBB\xBF"
+       "a.dbf",
+       "\\u{FEFF}a.dbf"},
+      {"the line and paragraph separators", "a\xE2\x80\xA8\xE2\x80\xA9.dbf", "a\\u{2028}\\u{2029}.dbf"},
+      {"a right-to-left override",
+       "a\xE2\x80\xAE"
+       "fdb.exe",
+       "a\\u{202E}fdb.exe"},
+      {"a soft hyphen and a tag", "a\xC2\xAD\xF3\xA0\x80\x81.dbf", "a\\u{AD}\\u{E0001}.dbf"},
+      {"the six characters \\u{200B}", "a\\u{200B}.dbf", "a\\\\u{200B}.dbf"},
       {"letters of other scripts pass", "\xD0\x98\xD0\x9C\xD0\xAF \xE8\xA1\xA8 \xF0\x9F\x98\x80 \xC2\xA0.dbf",
        "\xD0\x98\xD0\x9C\xD0\xAF \xE8\xA1\xA8 \xF0\x9F\x98\x80 \xC2\xA0.dbf"},
   };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 #include "diagnosis/CodePageText.h"
 #include "diagnosis/Findings.h"
@@ -68,11 +69,42 @@ size_t CharacterLength(std::string_view text) {
   return 0;
 }
 
+// The character of the valid UTF-8 sequence bytes, 2 to 4 bytes long.
+uint32_t CodePoint(std::string_view bytes) {
+  const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])); };
+  constexpr uint32_t kLeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+  uint32_t character = byte(0) & kLeadBits[bytes.size()];
+  for (size_t i = 1; i < bytes.size(); ++i) character = (character << 6) | (byte(i) & 0x3F);
+  return character;
+}
+
+// The characters that show nothing or move others: Unicode's format
+// characters (the zero-width ones, the bidirectional controls, U+FEFF,
+// the tags), the line and paragraph separators, and the fillers of
+// Hangul.
+bool Invisible(uint32_t c) {
+  struct Range {
+    uint32_t First;
+    uint32_t Last;
+  };
+  constexpr Range kInvisible[] = {
+      {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+      {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x115F, 0x1160},   {0x17B4, 0x17B5},
+      {0x180B, 0x180F},   {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},
+      {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+  };
+  return std::any_of(std::begin(kInvisible), std::end(kInvisible),
+                     [c](const Range& r) { return c >= r.First && c <= r.Last; });
+}
+
 // A name as a line shows it, so that no name can break or rewrite the
 // report's lines nor reach the terminal as a control: the backslash as
 // \\, and as \xNN each byte of a control character (C0, DEL, and the C1
 // characters U+0080..U+009F) and each byte that is not part of UTF-8.
-// Every output comes from one name only.
+// Every output comes from one name only. Characters that show nothing
+// (see Invisible) are shown as \u{XXXX}, so that names told apart only
+// by them never show alike.
 std::string Shown(std::string_view text) {
   std::string shown;
   shown.reserve(text.size());
@@ -95,7 +127,14 @@ std::string Shown(std::string_view text) {
       for (size_t i = 0; i < std::max<size_t>(length, 1); ++i) AddEscape(static_cast<uint8_t>(text[i]), shown);
       text.remove_prefix(std::max<size_t>(length, 1));
     } else {
-      shown.append(text.substr(0, length));
+      const uint32_t character = CodePoint(text.substr(0, length));
+      if (Invisible(character)) {
+        char escaped[16];
+        std::snprintf(escaped, sizeof escaped, "\\u{%X}", static_cast<unsigned>(character));
+        shown += escaped;
+      } else {
+        shown.append(text.substr(0, length));
+      }
       text.remove_prefix(length);
     }
   }
