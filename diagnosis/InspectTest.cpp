@@ -450,6 +450,34 @@ TEST(InspectTest, NamesAreEscapedUnambiguously) {
             inspect::TextReport("evil\\x0A  zentrova: 1\\x0Ax.dbf", unreadable));
 }
 
+// In JSON a name that is not UTF-8 keeps its bytes beside the readable
+// form, which shows U+FFFD for each byte that is not UTF-8: two such names
+// stay apart, and a name that is UTF-8 needs no second form.
+TEST(InspectTest, NamesThatAreNotUtf8KeepTheirBytesInJson) {
+  struct Case {
+    std::string path;
+    std::string shown;  // "path"
+    const char* bytes;  // "path_bytes", or nullptr where there is none
+  };
+  const Case cases[] = {
+      {"n\xFF.dbf", "n\xEF\xBF\xBD.dbf", "n\\xFF.dbf"},
+      {"n\xFE.dbf", "n\xEF\xBF\xBD.dbf", "n\\xFE.dbf"},
+      {"a\xC3(\\\".dbf", "a\xEF\xBF\xBD(\\\".dbf", "a\\xC3(\\x5C\\x22.dbf"},
+      {"\xD0\x98\xD0\x9C\xD0\xAF.dbf", "\xD0\x98\xD0\x9C\xD0\xAF.dbf", nullptr},
+  };
+  inspect::TableReport unreadable;
+  unreadable.Refused = inspect::Refusal::kUnreadable;
+  for (const Case& c : cases) {
+    const json report = json::parse(inspect::JsonReport(c.path, unreadable));
+    EXPECT_EQ(c.shown, report["path"]) << c.path;
+    if (c.bytes == nullptr) {
+      EXPECT_FALSE(report.contains("path_bytes")) << c.path;
+    } else {
+      EXPECT_EQ(c.bytes, report.value("path_bytes", std::string())) << c.path;
+    }
+  }
+}
+
 }  // namespace
 
 // Each count in the text report agrees with the word it counts.

@@ -107,6 +107,23 @@ void AppendNumber(std::string& out, bool comma, Integer value) {
 
 }  // namespace
 
+bool IsUtf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    if (bytes[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t length = SequenceLength(bytes[i]);
+    if (length == 0 || length > text.size() - i || !FitsSecond(bytes[i], bytes[i + 1])) return false;
+    for (size_t k = 2; k < length; ++k) {
+      if (!IsContinuation(bytes[i + k])) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 void JsonWriter::BeginObject() {
   Separate();
   out_ += '{';

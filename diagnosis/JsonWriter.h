@@ -18,6 +18,9 @@
 
 namespace inspect {
 
+// True when text is UTF-8 throughout: the writer then writes it as it is.
+bool IsUtf8(std::string_view text);
+
 // Where the values go. A member is a Key followed by its value; an
 // object's or an array's values come between its Begin and End.
 class JsonOut {

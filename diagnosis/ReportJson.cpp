@@ -415,6 +415,12 @@ void PutJsonReport(JsonOut& out, std::string_view path, const TableReport& r) {
   out.Bool(r.Refused == Refusal::kNone);
   out.Key("path");
   out.String(path);
+  if (!IsUtf8(path)) {
+    // "path" shows each byte that is no UTF-8 as U+FFFD, so two names can
+    // show alike: its bytes, as cells' bytes are shown, find the file again.
+    out.Key("path_bytes");
+    out.String(CellBytesText(std::string(path)));
+  }
   if (header) {
     out.Key("read_error");
     ReadErrorJson(out, r);

@@ -93,7 +93,7 @@ class TerminalOutput final : public platform::Output {
 // its own, and the line is drawn only once every report before it is out.
 // More reports than standard output holds back make it write some while
 // the line is shown.
-TEST(InspectProgressTest, TheLineKeepsOutOfTheReportsOnTheSameTerminal) {
+TEST(ProgressTest, TheLineKeepsOutOfTheReportsOnTheSameTerminal) {
   testing_support::TempDir dir;
   const std::filesystem::path table = dir / "t.dbf";
   testing_support::WriteFile(table, testing_support::InspectCases().front().bytes);
