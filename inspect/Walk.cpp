@@ -55,13 +55,12 @@ void AddFolder(const fs::path& folder, const Native& prefix, std::vector<Found>&
 std::vector<Found> FindTables(const std::vector<fs::path>& paths) {
   std::vector<Found> found;
   for (const fs::path& path : paths) {
-    std::error_code ignored;
-    const fs::file_status status = fs::status(path, ignored);
-    if (fs::is_directory(status)) {
+    const platform::PathKind kind = platform::KindOf(path);
+    if (kind.IsDirectory) {
       if (IsTableName(path.filename().native())) found.push_back({path.native(), {}});
       AddFolder(path, (path / fs::path()).native(), found);
     } else {
-      found.push_back({path.native(), {}, fs::is_regular_file(status)});
+      found.push_back({path.native(), {}, kind.IsNormalFile});
     }
   }
   return found;

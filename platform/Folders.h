@@ -20,11 +20,20 @@ struct FolderEntry {
   std::error_code Error;      // set when what the entry is could not be found out
 };
 
+// What is at a path, links followed: a folder, a normal file, or neither
+// (nothing, or something else).
+struct PathKind {
+  bool IsDirectory = false;
+  bool IsNormalFile = false;
+};
+PathKind KindOf(const std::filesystem::path& path);
+
 // Adds the entries of folder to entries, "." and ".." left out, in no
 // particular order. The folder is read without updating its access time
 // where the system permits. Returns the error that kept it from listing
 // the folder, or from listing it to the end; entries then holds those it
-// could list.
+// could list. On Windows a folder whose path passes 260 characters is
+// listed as any other.
 std::error_code ListFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& entries);
 
 // Reads all of the file at path into bytes, or all of standard input.

@@ -45,6 +45,12 @@ std::error_code ReadAll(int fd, std::string& bytes) {
 
 }  // namespace
 
+PathKind KindOf(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {S_ISDIR(st.st_mode), S_ISREG(st.st_mode)};
+}
+
 std::error_code ListFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& entries) {
   const int fd = OpenFolder(folder.c_str());
   if (fd < 0) return LastError();

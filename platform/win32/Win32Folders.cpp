@@ -1,11 +1,24 @@
-// Folders and whole files on Windows: folders listed by the standard
-// library, files and standard input read with ReadFile.
+// Folders and whole files on Windows: folders listed and looked at by the
+// wide-character calls, in the form of a path that passes 260 characters;
+// files and standard input read with ReadFile.
 
 #include "platform/Folders.h"
 #include "platform/win32/Win32.h"
 
 namespace platform {
 namespace {
+
+// The form of path that the system takes past 260 characters: absolute,
+// with backslashes, after \\?\ (\\?\UNC\ for a share's).
+std::wstring Unlimited(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::path whole = std::filesystem::absolute(path, ignored);
+  if (whole.empty()) whole = path;
+  std::wstring text = whole.make_preferred().native();
+  if (text.starts_with(L"\\\\?\\") || text.starts_with(L"\\\\.\\")) return text;
+  if (text.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + text.substr(2);
+  return L"\\\\?\\" + text;
+}
 
 std::error_code LastError() { return {static_cast<int>(::GetLastError()), std::system_category()}; }
 
@@ -24,18 +37,41 @@ std::error_code ReadAll(HANDLE handle, std::string& bytes) {
 
 }  // namespace
 
+PathKind KindOf(const std::filesystem::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(Unlimited(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+  const bool directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return {directory, !directory && (attributes & FILE_ATTRIBUTE_DEVICE) == 0};
+}
+
 std::error_code ListFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& entries) {
-  std::error_code error;
-  std::filesystem::directory_iterator it(folder, error);
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    FolderEntry found;
-    found.Name = it->path().filename().native();
-    const std::filesystem::file_status status = it->symlink_status(found.Error);
-    found.IsDirectory = !found.Error && std::filesystem::is_directory(status);
-    found.IsNormalFile = !found.Error && std::filesystem::is_regular_file(status);
-    entries.push_back(std::move(found));
+  std::wstring pattern = Unlimited(folder);
+  if (pattern.back() != L'\\') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW data;
+  const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                         FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) {
+    // A folder with nothing in it, not even "." (a drive's root).
+    return ::GetLastError() == ERROR_FILE_NOT_FOUND ? std::error_code{} : LastError();
   }
-  return error;
+  do {
+    const std::wstring_view name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    // A link (a reparse point) is neither a folder nor a normal file itself.
+    const DWORD attributes = data.dwFileAttributes;
+    const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const bool directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    FolderEntry found;
+    found.Name = name;
+    found.IsDirectory = directory && !link;
+    found.IsNormalFile = !directory && !link && (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
+    entries.push_back(std::move(found));
+  } while (::FindNextFileW(find, &data) != 0);
+  const DWORD error = ::GetLastError();
+  ::FindClose(find);
+  return error == ERROR_NO_MORE_FILES ? std::error_code{}
+                                      : std::error_code(static_cast<int>(error), std::system_category());
 }
 
 std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {

@@ -212,9 +212,9 @@ TEST(InspectWin32Test, DevicesGiveZeroAtOnce) {
   }
 }
 
-// A folder whose path passes 260 characters, which the folder services
-// may refuse: the tables after it in folder order are found all the same.
-TEST(InspectWin32Test, TheSearchGoesOnPastAFolderWithALongPath) {
+// Folders whose paths pass 260 characters are searched as any other, from
+// above them and named themselves, and the tables in them inspected.
+TEST(InspectWin32Test, FoldersWithLongPathsAreSearched) {
   TempDir dir;
   const fs::path root = dir / "root";
   fs::create_directory(root);
@@ -226,16 +226,25 @@ TEST(InspectWin32Test, TheSearchGoesOnPastAFolderWithALongPath) {
     folder += L"\\" + std::wstring(60, L'f');
     ASSERT_NE(0, ::CreateDirectoryW(folder.c_str(), nullptr));
   }
-  const std::vector<inspect::Found> found = inspect::FindTables({root});
-  std::vector<fs::path> tables;
-  for (const inspect::Found& f : found) {
-    if (f.Error) {
-      EXPECT_EQ(0u, f.Path.find((root / "long").native())) << f.Path;
-    } else {
+  const std::wstring deep = folder.substr(4) + L"\\t.dbf";
+  const testing_support::Bytes sound = Sound();
+  const HANDLE file = ::CreateFileW((folder + L"\\t.dbf").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  DWORD written = 0;
+  ASSERT_NE(0, ::WriteFile(file, sound.data(), static_cast<DWORD>(sound.size()), &written, nullptr));
+  ::CloseHandle(file);
+  for (const fs::path& top : {root, fs::path(folder.substr(4))}) {
+    std::vector<fs::path> tables;
+    for (const inspect::Found& f : inspect::FindTables({top})) {
+      EXPECT_FALSE(f.Error) << f.Path << ": " << f.Error.message();
       tables.push_back(f.Path);
     }
+    const std::vector<fs::path> expected =
+        top == root ? std::vector<fs::path>{root / "a.dbf", deep, root / "z.dbf"} : std::vector<fs::path>{deep};
+    EXPECT_EQ(expected, tables) << top;
   }
-  EXPECT_EQ((std::vector<fs::path>{root / "a.dbf", root / "z.dbf"}), tables);
+  ::DeleteFileW((folder + L"\\t.dbf").c_str());
   ::RemoveDirectoryW(folder.c_str());
   while (folder.size() > 4 + (root / "long").native().size()) {
     folder.resize(folder.rfind(L'\\'));
