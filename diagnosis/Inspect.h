@@ -17,6 +17,7 @@
 #include "diagnosis/CodePageEvidence.h"
 #include "diagnosis/Memo.h"
 #include "platform/Env.h"
+#include "table/Format.h"
 
 namespace inspect {
 
@@ -83,9 +84,8 @@ struct RepeatedName {
   std::vector<int> Columns;  // their numbers, from 1
 };
 
-// The length of a descriptor as the checker reads it, from offset 32; and
-// of a dBASE 7 descriptor, from offset 68.
-constexpr int kDescriptorSize = 32;
+// The length of a dBASE 7 descriptor, from offset 68; the checker's are
+// dbf::kDescriptorSize, from offset 32.
 constexpr int kDbase7DescriptorSize = 48;
 
 struct ColumnReport {
@@ -131,7 +131,7 @@ struct TableReport {
   // each: 32 bytes from 32 as the checker reads them, or in a dBASE 7
   // table 48 bytes from 68.
   int64_t DescriptorsFrom = 32;
-  int DescriptorSize = kDescriptorSize;
+  int DescriptorSize = dbf::kDescriptorSize;
   // The descriptors the checker's scan reads that the file holds whole;
   // as many as Columns but where the columns come from descriptors of
   // another size or a line feed stands for the terminator.
@@ -192,7 +192,7 @@ struct TableReport {
   bool NoTerminator() const { return HeaderRead && TerminatorOffset < 0; }
   bool LineFeedTerminator() const { return HeaderRead && LineFeedAt >= 0; }
   // The columns come from descriptors of another size than the checker's.
-  bool OtherDescriptors() const { return HeaderRead && DescriptorSize != kDescriptorSize; }
+  bool OtherDescriptors() const { return HeaderRead && DescriptorSize != dbf::kDescriptorSize; }
   // Every byte of the records was read, so that mends may be planned from
   // the report.
   bool ReadWhole() const { return !Changed && Cells != CellsSkipped::kOutOfMemory && ReadErrorAt < 0; }
