@@ -27,7 +27,7 @@ namespace {
 using fuzz_support::Bytes;
 using fuzz_support::Check;
 
-void CheckAgainstTheClass(const inspect::TableReport& report) {
+void CheckAgainstTheClass(const inspect::TableReport& report, const uint8_t* data, size_t size) {
   KVDBF table;
   bool opened = false;
   bool overflow = false;
@@ -40,8 +40,13 @@ void CheckAgainstTheClass(const inspect::TableReport& report) {
   Check(overflow == (report.Refused == inspect::Refusal::kTooManyColumns),
         "too many columns exactly when the class says so");
   // The class counts a first descriptor that the file holds only in part;
-  // the inspection lists only what the file holds.
-  const size_t partial = report.FileLength < 64 && report.TerminatorOffset < 0 ? 1 : 0;
+  // the inspection lists only what the file holds. Taken from the bytes:
+  // the report's terminator is the table's own where its descriptors are
+  // not the checker's (dBASE 7) or a line feed stands in its place.
+  constexpr auto kHeader = static_cast<size_t>(dbf::kHeaderSize);
+  // Bytes past the end read as zeros.
+  const bool terminator = size > kHeader && data[kHeader] == dbf::kTerminator;
+  const size_t partial = size >= kHeader && size < 2 * kHeader && !terminator ? 1 : 0;
   if (opened) {
     Check(table.ColumnsCount() == static_cast<size_t>(report.ScannedColumns) + partial, "the class's columns");
   }
@@ -162,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckRecordArea(report);
     CheckTextCodePage(report, data);
   }
-  CheckAgainstTheClass(report);
+  CheckAgainstTheClass(report, data, size);
 
   // The reports are made whatever the bytes: the JSON line names the
   // status; the text is the path, lines marked as a problem, a note or
