@@ -1,7 +1,10 @@
 #include "diagnosis/JsonWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <utility>
 
 namespace inspect {
 namespace {
@@ -54,23 +57,27 @@ std::string_view EscapeOf(uint8_t byte) {
   return {};
 }
 
-// Appends text escaped, without the quotes. A byte that cannot go on the
-// character begun before it ends that character as one U+FFFD and is
-// taken afresh; a byte no character starts with is one U+FFFD, and so is
-// a character the text ends inside.
-void AppendEscaped(std::string& out, std::string_view text) {
+// The most bytes a text of size bytes takes escaped: a control character
+// takes six ("\\u0000"), a byte that is no UTF-8 three (U+FFFD).
+constexpr size_t kMostEscaped = 6;
+
+// Writes text escaped, without the quotes, at out, which has room for
+// kMostEscaped bytes a byte of text; returns the end of what it wrote. A
+// byte that cannot go on the character begun before it ends that
+// character as one U+FFFD and is taken afresh; a byte no character starts
+// with is one U+FFFD, and so is a character the text ends inside.
+char* WriteEscaped(char* out, std::string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const size_t size = text.size();
-  size_t plain = 0;  // the start of the bytes not yet appended that stand as they are
   size_t i = 0;
   while (i < size) {
     const uint8_t first = bytes[i];
     if (first < 0x80) {
       const std::string_view escape = EscapeOf(first);
-      if (!escape.empty()) {
-        out.append(text.data() + plain, i - plain);
-        out += escape;
-        plain = i + 1;
+      if (escape.empty()) {
+        *out++ = static_cast<char>(first);
+      } else {
+        out = std::copy(escape.begin(), escape.end(), out);
       }
       ++i;
       continue;
@@ -82,28 +89,22 @@ void AppendEscaped(std::string& out, std::string_view text) {
       while (good < length && i + good < size && IsContinuation(bytes[i + good])) ++good;
     }
     if (length != 0 && good == length) {
+      out = std::copy(text.data() + i, text.data() + i + length, out);
       i += length;
       continue;
     }
-    out.append(text.data() + plain, i - plain);
-    out += kReplacement;
+    out = std::copy(kReplacement.begin(), kReplacement.end(), out);
     // A byte no character starts with is taken up by its U+FFFD; otherwise
     // the bytes that began the character are, and the one after them is
     // read afresh.
     i += good == 0 ? 1 : good;
-    plain = i;
   }
-  out.append(text.data() + plain, size - plain);
+  return out;
 }
 
-// Appends a comma when comma is true, then the value's digits.
-template <typename Integer>
-void AppendNumber(std::string& out, bool comma, Integer value) {
-  char text[24];
-  text[0] = ',';
-  const auto result = std::to_chars(text + 1, text + sizeof text, value);
-  out.append(comma ? text : text + 1, result.ptr);
-}
+// The most bytes a number takes: a comma and the digits of the longest
+// 64-bit one with its sign.
+constexpr size_t kMostNumber = 1 + 20;
 
 }  // namespace
 
@@ -124,72 +125,91 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
-void JsonWriter::BeginObject() {
-  Separate();
-  out_ += '{';
+JsonWriter::JsonWriter(std::string buffer) : text_(std::move(buffer)) { Start(); }
+
+void JsonWriter::Start() {
+  const size_t used = text_.size();
+  text_.resize(text_.capacity());
+  at_ = text_.data() + used;
+  end_ = text_.data() + text_.size();
+}
+
+void JsonWriter::Grow(size_t count) {
+  const auto used = static_cast<size_t>(at_ - text_.data());
+  if (count > text_.max_size() - used) throw std::length_error("JSON text too long");
+  text_.resize(std::max({used + count, 2 * text_.size(), size_t{1024}}));
+  at_ = text_.data() + used;
+  end_ = text_.data() + text_.size();
+}
+
+std::string JsonWriter::Take() {
+  text_.resize(static_cast<size_t>(at_ - text_.data()));
+  std::string taken = std::move(text_);
+  text_ = std::string();
+  Start();
   after_value_ = false;
+  return taken;
 }
 
-void JsonWriter::EndObject() {
-  out_ += '}';
-  after_value_ = true;
+void JsonWriter::Put(std::string_view bytes, bool comma, bool value) {
+  char* out = Room(1 + bytes.size());
+  if (comma) *out++ = ',';
+  at_ = std::copy(bytes.begin(), bytes.end(), out);
+  after_value_ = value;
 }
 
-void JsonWriter::BeginArray() {
-  Separate();
-  out_ += '[';
-  after_value_ = false;
-}
+void JsonWriter::BeginObject() { Put("{", after_value_, false); }
 
-void JsonWriter::EndArray() {
-  out_ += ']';
-  after_value_ = true;
-}
+void JsonWriter::EndObject() { Put("}", false, true); }
+
+void JsonWriter::BeginArray() { Put("[", after_value_, false); }
+
+void JsonWriter::EndArray() { Put("]", false, true); }
 
 void JsonWriter::Key(std::string_view name) {
-  Separate();
-  out_ += '"';
-  out_.append(name);
-  out_.append("\":", 2);
+  char* out = Room(4 + name.size());
+  if (after_value_) *out++ = ',';
+  *out++ = '"';
+  out = std::copy(name.begin(), name.end(), out);
+  *out++ = '"';
+  *out++ = ':';
+  at_ = out;
   after_value_ = false;
 }
 
 void JsonWriter::String(std::string_view text) {
-  Separate();
-  out_ += '"';
-  AppendEscaped(out_, text);
-  out_ += '"';
+  if (text.size() > (text_.max_size() - 3) / kMostEscaped) throw std::length_error("JSON text too long");
+  char* out = Room(3 + kMostEscaped * text.size());
+  if (after_value_) *out++ = ',';
+  *out++ = '"';
+  out = WriteEscaped(out, text);
+  *out++ = '"';
+  at_ = out;
   after_value_ = true;
 }
 
 void JsonWriter::Signed(int64_t value) {
-  AppendNumber(out_, after_value_, value);
+  char* out = Room(kMostNumber);
+  if (after_value_) *out++ = ',';
+  at_ = std::to_chars(out, out + kMostNumber - 1, value).ptr;
   after_value_ = true;
 }
 
 void JsonWriter::Unsigned(uint64_t value) {
-  AppendNumber(out_, after_value_, value);
+  char* out = Room(kMostNumber);
+  if (after_value_) *out++ = ',';
+  at_ = std::to_chars(out, out + kMostNumber - 1, value).ptr;
   after_value_ = true;
 }
 
 void JsonWriter::Real(double value) {
-  Separate();
   // The shortest digits that read back as the value, in the library's own
   // form (1.0, 0.25, 1e-05; null for what is no number).
-  out_ += nlohmann::json(value).dump();
-  after_value_ = true;
+  Put(nlohmann::json(value).dump(), after_value_, true);
 }
 
-void JsonWriter::Bool(bool value) {
-  Separate();
-  out_ += value ? "true" : "false";
-  after_value_ = true;
-}
+void JsonWriter::Bool(bool value) { Put(value ? "true" : "false", after_value_, true); }
 
-void JsonWriter::Null() {
-  Separate();
-  out_ += "null";
-  after_value_ = true;
-}
+void JsonWriter::Null() { Put("null", after_value_, true); }
 
 }  // namespace inspect

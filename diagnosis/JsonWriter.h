@@ -52,10 +52,17 @@ class JsonOut {
   }
 };
 
-// Appends the text to a string.
+// Writes the text into a string of its own, which Take hands over.
+// Bytes are written through a cursor into room made ahead in that string,
+// so that a value costs a check of the room and its bytes, not a call to
+// the string for each piece of it.
 class JsonWriter final : public JsonOut {
  public:
-  explicit JsonWriter(std::string& out) : out_(out) {}
+  // Writes after the text that buffer holds, in its memory where it has
+  // room: a string handed back by Take can be given again.
+  explicit JsonWriter(std::string buffer = {});
+  JsonWriter(const JsonWriter&) = delete;
+  JsonWriter& operator=(const JsonWriter&) = delete;
 
   void BeginObject() override;
   void EndObject() override;
@@ -69,13 +76,26 @@ class JsonWriter final : public JsonOut {
   void Bool(bool value) override;
   void Null() override;
 
- private:
-  // A comma when a value came before at this level.
-  void Separate() {
-    if (after_value_) out_ += ',';
-  }
+  // The buffer's text and all written after it; the writer is then empty.
+  std::string Take();
 
-  std::string& out_;
+ private:
+  // Where count bytes may be written: at the cursor, after making room.
+  char* Room(size_t count) {
+    if (static_cast<size_t>(end_ - at_) < count) Grow(count);
+    return at_;
+  }
+  void Grow(size_t count);
+  // Makes the room after the text of text_ the writer's.
+  void Start();
+
+  // Writes bytes, with a comma first when a value came before at this
+  // level; the text that follows is a value when value is true.
+  void Put(std::string_view bytes, bool comma, bool value);
+
+  std::string text_;  // the text up to at_, then room
+  char* at_ = nullptr;
+  char* end_ = nullptr;
   bool after_value_ = false;
 };
 

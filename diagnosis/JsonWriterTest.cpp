@@ -22,10 +22,9 @@ using nlohmann::json;
 using testing_support::JsonTree;
 
 std::string Written(const std::string& text) {
-  std::string out;
-  inspect::JsonWriter writer(out);
+  inspect::JsonWriter writer;
   writer.String(text);
-  return out;
+  return writer.Take();
 }
 
 std::string Dumped(const std::string& text) { return json(text).dump(-1, ' ', false, json::error_handler_t::replace); }
@@ -97,8 +96,7 @@ TEST(JsonWriterTest, NamedCasesAndRandomBytes) {
 
 TEST(JsonWriterTest, NumbersAndNestingAsTheLibraryWritesThem) {
   JsonTree tree;
-  std::string written;
-  inspect::JsonWriter writer(written);
+  inspect::JsonWriter writer;
   for (inspect::JsonOut* out : {static_cast<inspect::JsonOut*>(&tree), static_cast<inspect::JsonOut*>(&writer)}) {
     out->BeginObject();
     out->Key("a_empty_array");
@@ -140,7 +138,27 @@ TEST(JsonWriterTest, NumbersAndNestingAsTheLibraryWritesThem) {
     out->EndArray();
     out->EndObject();
   }
-  EXPECT_EQ(tree.Dump(), written);
+  EXPECT_EQ(tree.Dump(), writer.Take());
+}
+
+TEST(JsonWriterTest, WritesAfterTheBufferItIsGivenAndGrowsPastItsRoom) {
+  // Text that outgrows the room many times over in one value, escapes
+  // taking six bytes a byte, and a buffer given back after Take.
+  const std::string long_text = std::string(70000, '\x01') + std::string(50000, '\xFF') + "\xE2\x82\xAC end";
+  std::string buffer = "before ";
+  buffer.reserve(4096);
+  for (int round = 0; round < 3; ++round) {
+    inspect::JsonWriter writer(std::move(buffer));
+    writer.BeginArray();
+    writer.String(long_text);
+    writer.Number(-7);
+    writer.EndArray();
+    buffer = writer.Take();
+    EXPECT_EQ(0u, writer.Take().size()) << "the writer is empty once taken";
+    ASSERT_EQ("before " + json::array({long_text, -7}).dump(-1, ' ', false, json::error_handler_t::replace), buffer)
+        << round;
+    buffer = "before ";
+  }
 }
 
 TEST(JsonWriterTest, ReportsOfEveryKindAsTheLibraryWritesThem) {

@@ -1,6 +1,7 @@
 #include "diagnosis/ReportJson.h"
 
 #include <cmath>
+#include <utility>
 
 #include "diagnosis/CodePageEvidence.h"
 #include "diagnosis/Findings.h"
@@ -456,13 +457,18 @@ void PutJsonReport(JsonOut& out, std::string_view path, const TableReport& r) {
   out.EndObject();
 }
 
+void AppendJsonReport(std::string& line, std::string_view path, const TableReport& report) {
+  JsonWriter out(std::move(line));
+  PutJsonReport(out, path, report);
+  line = out.Take();
+  line += '\n';
+}
+
 std::string JsonReport(std::string_view path, const TableReport& report) {
   std::string line;
   // Most reports fit: a table's fields and about 500 bytes a column.
   line.reserve(1024 + 512 * report.Columns.size());
-  JsonWriter out(line);
-  PutJsonReport(out, path, report);
-  line += '\n';
+  AppendJsonReport(line, path, report);
   return line;
 }
 

@@ -17,6 +17,9 @@ class JsonOut;
 // are not UTF-8 are replaced by U+FFFD.
 std::string JsonReport(std::string_view path, const TableReport& report);
 
+// Appends the same line to line, in its memory where it has room.
+void AppendJsonReport(std::string& line, std::string_view path, const TableReport& report);
+
 // The same report's values, given to out one by one as one object.
 void PutJsonReport(JsonOut& out, std::string_view path, const TableReport& report);
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <type_traits>
 
 #include "diagnosis/Findings.h"
 #include "diagnosis/Inspect.h"
@@ -23,15 +22,9 @@ namespace inspect {
 namespace {
 
 // The path for the reports: the bytes of a Linux name as they are, a
-// Windows name in UTF-8.
-template <typename Char>
-std::string DisplayName(const std::basic_string<Char>& native) {
-  if constexpr (std::is_same_v<Char, char>) {
-    return native;
-  } else {
-    return Utf8(native);
-  }
-}
+// Windows name in UTF-8. The platform's names are of one of the two types.
+[[maybe_unused]] const std::string& DisplayName(const std::string& native) { return native; }
+[[maybe_unused]] std::string DisplayName(const std::wstring& native) { return Utf8(native); }
 
 // A report waiting for its turn. Ready is set by the worker that filled
 // the slot and cleared by the writer once the report is out.
@@ -93,6 +86,11 @@ class Pool {
     const bool alone = workers.empty();
     int worst = 0;
     size_t problems = 0;
+    // The report being written. Its memory goes back to the slot it came
+    // from, for the next report made there: no report costs an allocation
+    // once the slots have grown, and none is freed on another thread than
+    // the one that made it.
+    std::string output;
     for (size_t i = 0; i < tables_.size(); ++i) {
       Slot& slot = slots_[i % window_];
       if (alone) {
@@ -107,7 +105,7 @@ class Pool {
         if (slot.Failed) Redo(i, slot, workers);
       }
       const int status = slot.Status;
-      const std::string output = std::move(slot.Output);
+      output.swap(slot.Output);
       slot.Output.clear();
       slot.Ready.store(false, std::memory_order_relaxed);
       // Publishes the cleared slot. Workers waiting for the window are
@@ -220,8 +218,12 @@ class Pool {
     if (threads == 0 && report.Cells == CellsSkipped::kOutOfMemory) throw std::bad_alloc();
     slot.Status = Status(report);
     if (options_.Quiet && slot.Status == 0) return;
-    const std::string path = DisplayName(table.Path);
-    slot.Output = options_.Json ? JsonReport(path, report) : TextReport(path, report);
+    const auto& path = DisplayName(table.Path);
+    if (options_.Json) {
+      AppendJsonReport(slot.Output, path, report);
+    } else {
+      slot.Output = TextReport(path, report);
+    }
   }
 
   const std::vector<Found>& tables_;
