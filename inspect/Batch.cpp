@@ -4,13 +4,16 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "diagnosis/Findings.h"
 #include "diagnosis/Inspect.h"
@@ -26,28 +29,32 @@ namespace {
 [[maybe_unused]] const std::string& DisplayName(const std::string& native) { return native; }
 [[maybe_unused]] std::string DisplayName(const std::wstring& native) { return Utf8(native); }
 
-// A report waiting for its turn. Ready is set by the worker that filled
-// the slot and cleared by the writer once the report is out.
+// A table and its report waiting for its turn. Ready is set by the worker
+// that filled the slot and cleared by the writer once the report is out.
 struct Slot {
   std::atomic<bool> Ready = false;
   bool Failed = false;  // the worker could not make the report: the writer makes it
   int Status = 0;
+  Found Table;  // from its taking until the next table takes the slot
   std::string Output;
 };
 
-// The workers take tables by an atomic counter and fill the slot of each;
-// the calling thread writes the slots in order. A slot is filled again
-// only once the writer has passed it, so at most window_ reports wait.
-// Nothing is locked while a table is inspected or a report written: the
-// mutex serves only the writer's timed wait for a slot that is not ready.
-// A worker that fails (memory runs short) leaves its slot to the writer,
-// who makes that report on its own thread, and ends, unless it is the
-// last: where memory is short, fewer threads do the work.
+// The workers take the tables from the source one at a time, under a
+// mutex that gives each its number, and fill the slot of each; the calling
+// thread writes the slots in order. A table is taken only once the writer
+// has passed its slot, so at most window_ tables are held and window_
+// reports wait. Nothing is locked while a table is inspected or a report
+// written: the mutex of the source serves only the taking, and mutex_
+// only the writer's timed wait for a slot that is not ready. A worker that
+// fails (memory runs short) leaves its slot to the writer, who makes that
+// report on its own thread, and ends, unless it is the last: where memory
+// is short, fewer threads do the work.
 class Pool {
  public:
-  Pool(const std::vector<Found>& tables, const BatchOptions& options)
-      : tables_(tables),
+  Pool(TableSource& source, const BatchOptions& options)
+      : source_(source),
         options_(options),
+        count_(source.Count()),
         window_(256 * size_t{options.Jobs}),
         wake_every_(std::max<size_t>(1, window_ / 4)),
         slots_(std::make_unique<Slot[]>(window_)) {}
@@ -57,7 +64,7 @@ class Pool {
     // With one job, or one table, no thread is started: the calling
     // thread does it all, with nothing to hand over.
     std::vector<std::jthread> workers;
-    const size_t threads = std::clamp<size_t>(tables_.size(), 1, options_.Jobs);
+    const size_t threads = std::clamp<size_t>(count_.value_or(options_.Jobs), 1, options_.Jobs);
     try {
       if (threads > 1) {
         workers.reserve(threads);
@@ -81,7 +88,12 @@ class Pool {
  private:
   static constexpr size_t kNobody = static_cast<size_t>(-1);
 
-  // Writes the reports in order; alone, makes them too.
+  // Tables a worker takes at once, where they are at hand: fewer takings
+  // of the lock.
+  static constexpr size_t kTakenAtOnce = 16;
+
+  // Writes the reports in order; alone, makes them too. Once the tables
+  // have ended, rethrows what the source threw.
   int Write(std::vector<std::jthread>& workers, platform::Output& out, Progress& progress) {
     const bool alone = workers.empty();
     int worst = 0;
@@ -91,27 +103,36 @@ class Pool {
     // once the slots have grown, and none is freed on another thread than
     // the one that made it.
     std::string output;
-    for (size_t i = 0; i < tables_.size(); ++i) {
+    bool ended = false;
+    for (size_t i = 0;; ++i) {
       Slot& slot = slots_[i % window_];
-      if (alone) {
-        // Alone, the calling thread may give one table's records the
-        // threads that inspect no other tables.
-        Inspect(tables_[i], slot, options_.Jobs);
-      } else {
-        if (!workers.empty()) AwaitReady(slot, i, progress, problems);
-        // Once the workers are gone, what they did not make is the
-        // writer's.
-        if (!slot.Ready.load(std::memory_order_acquire)) slot.Failed = true;
-        if (slot.Failed) Redo(i, slot, workers);
+      if (!workers.empty()) {
+        ended = !AwaitReady(slot, i, out, progress, problems);
+        if (ended) break;
+      } else if (!slot.Ready.load(std::memory_order_acquire)) {
+        // Alone, or once the workers are gone: the tables they did not
+        // take are the writer's.
+        if (alone && !source_.AtHand()) out.Flush();
+        size_t first = 0;
+        ended = Take(false, 1, first) == 0;
+        if (ended) break;
+        if (alone) {
+          // Alone, the calling thread may give one table's records the
+          // threads that inspect no other tables.
+          Inspect(slot, options_.Jobs);
+        } else {
+          slot.Failed = true;
+        }
       }
+      if (slot.Failed) Redo(slot, workers);
       const int status = slot.Status;
       output.swap(slot.Output);
       slot.Output.clear();
       slot.Ready.store(false, std::memory_order_relaxed);
       // Publishes the cleared slot. Workers waiting for the window are
-      // woken a quarter window at a time, and at the end.
+      // woken a quarter window at a time, and whenever the writer waits.
       written_.store(i + 1, std::memory_order_release);
-      if ((i + 1) % wake_every_ == 0 || i + 1 == tables_.size()) written_.notify_all();
+      if ((i + 1) % wake_every_ == 0) written_.notify_all();
       worst = std::max(worst, status);
       if (status != 0) ++problems;
       if (!output.empty()) progress.BeforeReport();
@@ -119,69 +140,111 @@ class Pool {
         Stop();
         break;
       }
-      progress.Update(i + 1, tables_.size(), problems);
+      progress.Update(i + 1, count_, problems);
     }
     progress.Clear();
+    if (ended && failure_) std::rethrow_exception(failure_);
     return worst;
   }
 
   // Ends the workers' run: each takes no more tables, and none waits for
   // the window.
   void Stop() {
-    next_.store(tables_.size(), std::memory_order_relaxed);
-    written_.store(tables_.size(), std::memory_order_release);
+    retreat_.store(true);
+    // Moves the count a waiting worker waits on, so that it sees the end.
+    written_.fetch_add(1, std::memory_order_release);
     written_.notify_all();
   }
 
-  // Makes the report of table i that a worker could not make. Where the
-  // calling thread has not the memory for it either, the workers are
-  // ended, their memory given back, and the rest made alone.
-  void Redo(size_t i, Slot& slot, std::vector<std::jthread>& workers) {
+  // Takes up to most tables from the source into their slots, the first
+  // numbered first, and returns how many: fewer once the source would wait
+  // for input or the window is full, none once the tables have ended (what
+  // the source threw is kept for the writer). A worker takes tables only
+  // once the first one's slot is free, and none once the workers end.
+  size_t Take(bool worker, size_t most, size_t& first) {
+    const std::lock_guard lock(source_mutex_);
+    if (ended_) return 0;
+    first = taken_.load(std::memory_order_relaxed);
+    if (worker) {
+      // Whoever holds the lock waits for the slot that every other worker
+      // waits for too.
+      for (size_t w = written_.load(std::memory_order_acquire); !retreat_.load() && first >= w + window_;
+           w = written_.load(std::memory_order_acquire)) {
+        written_.wait(w, std::memory_order_acquire);
+      }
+      if (retreat_.load()) return 0;
+    }
+    size_t count = 0;
+    try {
+      while (count == 0 ||
+             (count < most && first + count < written_.load(std::memory_order_acquire) + window_ && source_.AtHand())) {
+        if (!source_.Next(slots_[(first + count) % window_].Table)) {
+          ended_ = true;
+          break;
+        }
+        ++count;
+      }
+    } catch (...) {
+      failure_ = std::current_exception();
+      ended_ = true;
+    }
+    taken_.store(first + count);
+    if (ended_) {
+      // As a worker's Ready (see Work), the end reaches a writer that
+      // waits for the slot after the last.
+      end_.store(first + count);
+      if (awaited_.load() == first + count) {
+        { const std::lock_guard wake(mutex_); }
+        ready_.notify_one();
+      }
+    }
+    return count;
+  }
+
+  // Makes the report that a worker could not make. Where the calling
+  // thread has not the memory for it either, the workers are ended, their
+  // memory given back, and the rest made alone.
+  void Redo(Slot& slot, std::vector<std::jthread>& workers) {
     slot.Output.clear();
     try {
-      Inspect(tables_[i], slot, 1);
+      Inspect(slot, 1);
       slot.Failed = false;
       return;
     } catch (const std::bad_alloc&) {
       if (workers.empty()) throw;
     }
-    retreat_.store(true);
-    // Moves the count a waiting worker waits on, so that it sees the
-    // retreat.
-    written_.store(tables_.size(), std::memory_order_release);
-    written_.notify_all();
+    Stop();
     workers.clear();
     slot.Output.clear();
-    Inspect(tables_[i], slot, 1);
+    Inspect(slot, 1);
     slot.Failed = false;
   }
 
   void Work() {
     platform::OwnFileTable();
     for (;;) {
-      const size_t i = next_.fetch_add(1, std::memory_order_relaxed);
-      if (i >= tables_.size() || retreat_.load()) return;
-      for (size_t w = written_.load(std::memory_order_acquire); i >= w + window_ && !retreat_.load();
-           w = written_.load(std::memory_order_acquire)) {
-        written_.wait(w, std::memory_order_acquire);
-      }
-      if (retreat_.load()) return;
-      Slot& slot = slots_[i % window_];
-      try {
-        Inspect(tables_[i], slot, 0);
-        slot.Failed = false;
-      } catch (const std::exception&) {
-        slot.Failed = true;
-      }
-      const bool failed = slot.Failed;
-      // With awaited_ read after Ready is set (both sequentially
-      // consistent), either the writer sees Ready or this sees that the
-      // writer waits for i; the empty lock makes sure the writer is inside
-      // its wait before it is woken.
-      slot.Ready.store(true);
-      if (awaited_.load() == i) {
-        { const std::lock_guard lock(mutex_); }
-        ready_.notify_one();
+      size_t first = 0;
+      const size_t count = Take(true, kTakenAtOnce, first);
+      if (count == 0) return;
+      bool failed = false;
+      for (size_t i = first; i < first + count; ++i) {
+        Slot& slot = slots_[i % window_];
+        try {
+          Inspect(slot, 0);
+          slot.Failed = false;
+        } catch (const std::exception&) {
+          slot.Failed = true;
+          failed = true;
+        }
+        // With awaited_ read after Ready is set (both sequentially
+        // consistent), either the writer sees Ready or this sees that the
+        // writer waits for i; the empty lock makes sure the writer is
+        // inside its wait before it is woken.
+        slot.Ready.store(true);
+        if (awaited_.load() == i) {
+          { const std::lock_guard lock(mutex_); }
+          ready_.notify_one();
+        }
       }
       if (failed && Leave()) return;
     }
@@ -196,22 +259,29 @@ class Pool {
     return false;
   }
 
-  // Waits for slot i, updating the progress line while it waits.
-  void AwaitReady(const Slot& slot, size_t i, Progress& progress, size_t problems) {
-    if (slot.Ready.load(std::memory_order_acquire)) return;
+  // Waits for slot i, updating the progress line while it waits; false
+  // when the tables ended before i. A wait for a table the source has yet
+  // to give first writes out what out holds, since that may take long.
+  bool AwaitReady(const Slot& slot, size_t i, platform::Output& out, Progress& progress, size_t problems) {
+    if (slot.Ready.load(std::memory_order_acquire)) return true;
+    written_.notify_all();
+    if (i >= taken_.load()) out.Flush();
     std::unique_lock lock(mutex_);
     awaited_.store(i);
-    while (!slot.Ready.load()) {
+    for (;;) {
+      if (slot.Ready.load()) return true;
+      if (end_.load() <= i) return false;
       if (ready_.wait_for(lock, std::chrono::milliseconds(200)) == std::cv_status::timeout) {
-        progress.Update(i, tables_.size(), problems);
+        progress.Update(i, count_, problems);
       }
     }
   }
 
-  // Fills slot with the report of table. On a worker (threads 0), a
+  // Fills slot with the report of its table. On a worker (threads 0), a
   // report whose records found no memory is a failure, for the writer to
   // make again.
-  void Inspect(const Found& table, Slot& slot, unsigned threads) const {
+  void Inspect(Slot& slot, unsigned threads) const {
+    const Found& table = slot.Table;
     const TableReport report =
         table.Error ? NotSearched(table.Error)
                     : InspectTable(std::filesystem::path(table.Path), table.NormalFile, std::max(1u, threads));
@@ -226,24 +296,29 @@ class Pool {
     }
   }
 
-  const std::vector<Found>& tables_;
+  TableSource& source_;
   const BatchOptions& options_;
+  const std::optional<size_t> count_;  // the tables, where the source knows
   const size_t window_;
   const size_t wake_every_;
   const std::unique_ptr<Slot[]> slots_;
-  std::atomic<size_t> next_ = 0;     // the next table to take
-  std::atomic<size_t> written_ = 0;  // reports written
+  std::mutex source_mutex_;
+  bool ended_ = false;                 // the source has no more tables
+  std::exception_ptr failure_;         // what it threw
+  std::atomic<size_t> taken_ = 0;      // tables taken from the source
+  std::atomic<size_t> end_ = kNobody;  // their number once it has no more
+  std::atomic<size_t> written_ = 0;    // reports written
   std::atomic<size_t> awaited_ = kNobody;
   std::atomic<size_t> live_ = 0;       // workers that take tables
   std::atomic<bool> retreat_ = false;  // the workers end: the writer makes the rest
   std::mutex mutex_;
-  std::condition_variable ready_;  // the awaited slot was filled
+  std::condition_variable ready_;  // the awaited slot was filled, or the tables ended
 };
 
 }  // namespace
 
-int RunBatch(const std::vector<Found>& tables, const BatchOptions& options, platform::Output& out, Progress& progress) {
-  Pool pool(tables, options);
+int RunBatch(TableSource& source, const BatchOptions& options, platform::Output& out, Progress& progress) {
+  Pool pool(source, options);
   return pool.Run(out, progress);
 }
 

@@ -4,10 +4,8 @@
 #ifndef ZENTROVA_INSPECT_BATCH_H_
 #define ZENTROVA_INSPECT_BATCH_H_
 
-#include <vector>
-
 #include "inspect/Progress.h"
-#include "inspect/Walk.h"
+#include "inspect/TableSource.h"
 #include "platform/StandardOutput.h"
 
 namespace inspect {
@@ -18,18 +16,23 @@ struct BatchOptions {
   unsigned Jobs = 1;   // threads, at least 1
 };
 
-// Inspects tables on up to options.Jobs threads and writes their reports
-// to out in the order of tables; at most a bounded number of finished
-// reports wait for an earlier one. A place the search could not look into
-// has a report of its own; a lone table has its records read on up to
-// options.Jobs threads. When the system starts fewer threads, those that
-// started do the work; with none, the calling thread does it alone. A
-// report a worker could not make (memory ran short) is made on the calling
-// thread, and that worker ends unless it is the last. The run ends early
-// once a write to out fails. Returns the highest status of a report (0, 1
-// or 2; 0 for none). Throws std::bad_alloc when even the calling thread
-// has not the memory for a report.
-int RunBatch(const std::vector<Found>& tables, const BatchOptions& options, platform::Output& out, Progress& progress);
+// Inspects the tables of source on up to options.Jobs threads and writes
+// their reports to out in their order. The threads take the tables from
+// source as they go, each once the report a bounded number before it is
+// out: at most that many tables are held, and their finished reports wait
+// for an earlier one. What out holds back is written before the writing
+// waits for a table that source has yet to give. A place the search could
+// not look into has a report of its own; a lone table has its records
+// read on up to options.Jobs threads (a source that does not know its
+// count has no lone table). When the system starts fewer threads, those
+// that started do the work; with none, the calling thread does it alone.
+// A report a worker could not make (memory ran short) is made on the
+// calling thread, and that worker ends unless it is the last. The run
+// ends early once a write to out fails. Returns the highest status of a
+// report (0, 1 or 2; 0 for none). Throws std::bad_alloc when even the
+// calling thread has not the memory for a report, and what source throws,
+// once the reports of the tables it gave before are written to out.
+int RunBatch(TableSource& source, const BatchOptions& options, platform::Output& out, Progress& progress);
 
 }  // namespace inspect
 

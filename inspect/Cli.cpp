@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -13,12 +14,19 @@
 #include "inspect/Batch.h"
 #include "inspect/PathList.h"
 #include "inspect/Progress.h"
+#include "inspect/TableSource.h"
 #include "inspect/Walk.h"
 #include "platform/Process.h"
 #include "platform/StandardOutput.h"
 
 namespace inspect {
 namespace {
+
+int ListFailed(const ListError& error) {
+  std::fprintf(stderr, "zentrova-inspect: cannot read the list of paths: %s\n",
+               platform::SystemMessage(error.code()).c_str());
+  return kListError;
+}
 
 int OutputFailed(const std::error_code& error) {
   std::fprintf(stderr, "zentrova-inspect: cannot write the report: %s\n", platform::SystemMessage(error).c_str());
@@ -81,26 +89,34 @@ int RunInspect(const std::vector<std::string>& args, bool standard_error_is_term
   }
 
   options.Jobs = !jobs.empty() ? JobsOf(jobs) : std::max(1u, std::thread::hardware_concurrency());
-  // The list before standard output is made to stay taken: a closed
-  // standard input is no empty list. The list's file is closed again
-  // before, should it have taken a closed standard output's number.
+  // The list is opened before standard output is made to stay taken: a
+  // closed standard input is no empty list.
   std::vector<std::filesystem::path> roots;
   for (const std::string& path : paths) roots.push_back(PathOf(path));
-  if (from->count() > 0) {
-    if (const std::error_code error = ReadPathList(list, null_separated, roots)) {
-      std::fprintf(stderr, "zentrova-inspect: cannot read the list of paths: %s\n",
-                   platform::SystemMessage(error).c_str());
-      return kListError;
-    }
+  std::optional<PathList> listed;
+  try {
+    if (from->count() > 0) listed.emplace(PathList::Open(list, null_separated));
+  } catch (const ListError& e) {
+    return ListFailed(e);
   }
   const std::unique_ptr<platform::Output> out = platform::StandardOutput();
   if (out->Failure()) return OutputFailed(out->Failure());
   int status = 0;
   try {
-    const std::vector<Found> tables = FindTables(roots);
+    std::vector<Found> found = FindTables(roots);
+    std::unique_ptr<TableSource> tables;
+    if (listed) {
+      tables = std::make_unique<ListedTables>(std::move(found), *listed);
+    } else {
+      tables = std::make_unique<TableList>(std::move(found));
+    }
     Progress progress(standard_error_is_terminal ? stderr : nullptr);
     if (output_on_that_terminal) progress.ShareTerminalWith(*out);
-    status = RunBatch(tables, options, *out, progress);
+    status = RunBatch(*tables, options, *out, progress);
+  } catch (const ListError& e) {
+    // The reports of the paths before the failed read are out; none after.
+    out->Close();
+    return ListFailed(e);
   } catch (const std::bad_alloc&) {
     // What was made goes out; the run is not the whole answer.
     out->Close();

@@ -1,39 +1,72 @@
 #include "inspect/PathList.h"
 
-#include <algorithm>
-
-#include "platform/Folders.h"
+#include <utility>
 
 namespace inspect {
+namespace {
+
+// Bytes asked of each read of the list.
+constexpr size_t kPiece = size_t{64} << 10;
+
+}  // namespace
 
 std::filesystem::path PathOf(std::string_view text) {
   return std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size());
 }
 
-namespace {
+PathList::PathList(std::unique_ptr<platform::Input> input, bool null_separated)
+    : input_(std::move(input)), separator_(null_separated ? '\0' : '\n') {}
 
-std::vector<std::filesystem::path> SplitPathList(std::string_view list, bool null_separated) {
-  const char separator = null_separated ? '\0' : '\n';
-  std::vector<std::filesystem::path> paths;
-  while (!list.empty()) {
-    const size_t end = std::min(list.find(separator), list.size());
-    std::string_view entry = list.substr(0, end);
-    list.remove_prefix(std::min(end + 1, list.size()));
-    if (!null_separated && entry.ends_with('\r')) entry.remove_suffix(1);
-    if (!entry.empty()) paths.push_back(PathOf(entry));
-  }
-  return paths;
+PathList PathList::Open(const std::string& name, bool null_separated) {
+  std::unique_ptr<platform::Input> input;
+  const std::error_code error =
+      name == "-" ? platform::OpenStandardInput(input) : platform::OpenInput(PathOf(name), input);
+  if (error) throw ListError(error);
+  return {std::move(input), null_separated};
 }
 
-}  // namespace
+std::string_view PathList::EntryAt(size_t start, size_t end) const {
+  std::string_view entry(held_.data() + start, end - start);
+  if (separator_ == '\n' && entry.ends_with('\r')) entry.remove_suffix(1);
+  return entry;
+}
 
-std::error_code ReadPathList(const std::string& name, bool null_separated, std::vector<std::filesystem::path>& paths) {
-  std::string list;
-  const std::error_code error =
-      name == "-" ? platform::ReadStandardInput(list) : platform::ReadWholeFile(PathOf(name), list);
-  if (error) return error;
-  for (std::filesystem::path& path : SplitPathList(list, null_separated)) paths.push_back(std::move(path));
-  return {};
+bool PathList::Next(std::filesystem::path& path) {
+  for (;;) {
+    size_t end = held_.find(separator_, scanned_);
+    if (end == std::string::npos && ended_) end = held_.size();
+    if (end != std::string::npos) {
+      const std::string_view entry = EntryAt(start_, end);
+      start_ = std::min(end + 1, held_.size());
+      scanned_ = start_;
+      if (entry.empty()) {
+        if (end == held_.size()) return false;
+        continue;
+      }
+      path = PathOf(entry);
+      return true;
+    }
+    // The entry begun goes to the front, and the next piece after it.
+    held_.erase(0, start_);
+    start_ = 0;
+    scanned_ = held_.size();
+    held_.resize(scanned_ + kPiece);
+    size_t read = 0;
+    const std::error_code error = input_->Read(held_.data() + scanned_, kPiece, read);
+    held_.resize(scanned_ + read);
+    if (error) throw ListError(error);
+    ended_ = read == 0;
+  }
+}
+
+bool PathList::AtHand() const {
+  if (ended_) return true;
+  for (size_t start = start_;;) {
+    const size_t end = held_.find(separator_, start);
+    if (end == std::string::npos) return false;
+    if (!EntryAt(start, end).empty()) return true;
+    start = end + 1;
+  }
 }
 
 }  // namespace inspect

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 
 #include "platform/StandardOutput.h"
 
@@ -21,8 +22,8 @@ class Progress {
   explicit Progress(std::FILE* terminal, Clock::time_point start = Clock::now());
 
   // Shows the figures at now once the run has lasted a second, at most
-  // five times a second.
-  void Update(size_t done, size_t total, size_t problems, Clock::time_point now = Clock::now());
+  // five times a second; the tables in all where total is known.
+  void Update(size_t done, std::optional<size_t> total, size_t problems, Clock::time_point now = Clock::now());
 
   // Removes the line, if one was shown.
   void Clear();

@@ -59,6 +59,17 @@ TEST(ProgressTest, ShownAfterASecondAtMostFiveTimesASecond) {
   std::fclose(file);
 }
 
+// Tables taken from a list as the run goes have no count beforehand.
+TEST(ProgressTest, WithoutACountTheTablesDone) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(nullptr, file);
+  const Clock::time_point start{};
+  inspect::Progress progress(file, start);
+  progress.Update(3000, std::nullopt, 4, start + milliseconds(1500));
+  EXPECT_EQ("\r3000 tables, 2000 tables/s, 4 with problems\x1b[K", Written(file));
+  std::fclose(file);
+}
+
 TEST(ProgressTest, NothingWithoutATerminalOrInAShortRun) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(nullptr, file);
@@ -97,7 +108,8 @@ TEST(ProgressTest, TheLineKeepsOutOfTheReportsOnTheSameTerminal) {
   testing_support::TempDir dir;
   const std::filesystem::path table = dir / "t.dbf";
   testing_support::WriteFile(table, testing_support::InspectCases().front().bytes);
-  const std::vector<inspect::Found> tables(2000, inspect::Found{table.native(), {}, true});
+  const size_t count = 2000;
+  inspect::TableList tables(std::vector<inspect::Found>(count, inspect::Found{table.native(), {}, true}));
   std::FILE* terminal = std::tmpfile();
   ASSERT_NE(nullptr, terminal);
   TerminalOutput out(terminal);
@@ -126,7 +138,7 @@ TEST(ProgressTest, TheLineKeepsOutOfTheReportsOnTheSameTerminal) {
     EXPECT_TRUE(at == 0 || shown[at - 1] == '\n' || shown.substr(at - 4, 4) == "\r\x1b[K") << at;
     ++reports;
   }
-  EXPECT_EQ(tables.size(), reports);
+  EXPECT_EQ(count, reports);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-// Folders listed and whole files read, for the programs that search
-// folders for tables and read lists of paths. One implementation per
+// Folders listed and files read a piece at a time, for the programs that
+// search folders for tables and read lists of paths. One implementation per
 // platform lives in posix/ and win32/, in the target zentrova_process.
 
 #ifndef ZENTROVA_PLATFORM_FOLDERS_H_
 #define ZENTROVA_PLATFORM_FOLDERS_H_
 
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -36,10 +38,25 @@ PathKind KindOf(const std::filesystem::path& path);
 // listed as any other.
 std::error_code ListFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& entries);
 
-// Reads all of the file at path into bytes, or all of standard input.
-// Returns the error that kept it from reading to the end.
-std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
-std::error_code ReadStandardInput(std::string& bytes);
+// A file or standard input read from its start to its end, a piece at a
+// time.
+class Input {
+ public:
+  virtual ~Input() = default;
+
+  // Reads up to count bytes into data and sets read to how many: those
+  // there are, fewer from a pipe when no more have come yet, and 0 only at
+  // the end. Returns the error of a read that failed.
+  virtual std::error_code Read(char* data, size_t count, size_t& read) = 0;
+};
+
+// Opens the file at path, or standard input, for reading; a folder is
+// refused, and so is a closed standard input. On Linux the input's
+// descriptor is above those of standard input, output and error, so that
+// standard output made later (StandardOutput) never finds it in their
+// place.
+std::error_code OpenInput(const std::filesystem::path& path, std::unique_ptr<Input>& input);
+std::error_code OpenStandardInput(std::unique_ptr<Input>& input);
 
 }  // namespace platform
 

@@ -1,6 +1,6 @@
-// Folders and whole files on Linux: folders read through a descriptor
-// opened without updating their access time, files and standard input
-// read with read().
+// Folders and files on Linux: folders read through a descriptor opened
+// without updating their access time, files and standard input read with
+// read().
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "platform/Folders.h"
 
@@ -31,16 +32,38 @@ int OpenFolder(const char* path) {
   }
 }
 
-// Reads fd to its end into bytes.
-std::error_code ReadAll(int fd, std::string& bytes) {
-  char buffer[size_t{64} << 10];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return LastError();
-    if (n == 0) return {};
-    bytes.append(buffer, static_cast<size_t>(n));
+// A descriptor of its own, closed with it.
+class PosixInput final : public Input {
+ public:
+  explicit PosixInput(int fd) : fd_(fd) {}
+  ~PosixInput() override { ::close(fd_); }
+  PosixInput(const PosixInput&) = delete;
+  PosixInput& operator=(const PosixInput&) = delete;
+
+  std::error_code Read(char* data, size_t count, size_t& read) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, data, count);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return LastError();
+      read = static_cast<size_t>(n);
+      return {};
+    }
   }
+
+ private:
+  const int fd_;
+};
+
+// Makes input read fd, unless it is a folder: a copy of it above the
+// standard descriptors.
+std::error_code InputOf(int fd, std::unique_ptr<Input>& input) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return LastError();
+  if (S_ISDIR(st.st_mode)) return {EISDIR, std::generic_category()};
+  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (own < 0) return LastError();
+  input = std::make_unique<PosixInput>(own);
+  return {};
 }
 
 }  // namespace
@@ -90,17 +113,17 @@ std::error_code ListFolder(const std::filesystem::path& folder, std::vector<Fold
   return error;
 }
 
-std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
+std::error_code OpenInput(const std::filesystem::path& path, std::unique_ptr<Input>& input) {
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return LastError();
-  const std::error_code error = ReadAll(fd, bytes);
+  const std::error_code error = InputOf(fd, input);
   ::close(fd);
   return error;
 }
 
-std::error_code ReadStandardInput(std::string& bytes) { return ReadAll(STDIN_FILENO, bytes); }
+std::error_code OpenStandardInput(std::unique_ptr<Input>& input) { return InputOf(STDIN_FILENO, input); }
 
 }  // namespace platform

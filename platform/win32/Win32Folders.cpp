@@ -1,6 +1,9 @@
-// Folders and whole files on Windows: folders listed and looked at by the
+// Folders and files on Windows: folders listed and looked at by the
 // wide-character calls, in the form of a path that passes 260 characters;
 // files and standard input read with ReadFile.
+
+#include <algorithm>
+#include <memory>
 
 #include "platform/Folders.h"
 #include "platform/win32/Win32.h"
@@ -22,18 +25,31 @@ std::wstring Unlimited(const std::filesystem::path& path) {
 
 std::error_code LastError() { return {static_cast<int>(::GetLastError()), std::system_category()}; }
 
-// Reads handle to its end into bytes; the end of a pipe is the end too.
-std::error_code ReadAll(HANDLE handle, std::string& bytes) {
-  std::string buffer(size_t{64} << 10, '\0');
-  for (;;) {
-    DWORD read = 0;
-    if (::ReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) == 0) {
+// A handle read with ReadFile; the end of a pipe is the end too. Closed
+// with it when it is its own (not standard input's).
+class Win32Input final : public Input {
+ public:
+  Win32Input(HANDLE handle, bool own) : handle_(handle), own_(own) {}
+  ~Win32Input() override {
+    if (own_) ::CloseHandle(handle_);
+  }
+  Win32Input(const Win32Input&) = delete;
+  Win32Input& operator=(const Win32Input&) = delete;
+
+  std::error_code Read(char* data, size_t count, size_t& read) override {
+    DWORD done = 0;
+    read = 0;
+    if (::ReadFile(handle_, data, static_cast<DWORD>(std::min<size_t>(count, MAXDWORD)), &done, nullptr) == 0) {
       return ::GetLastError() == ERROR_BROKEN_PIPE ? std::error_code{} : LastError();
     }
-    if (read == 0) return {};
-    bytes.append(buffer.data(), read);
+    read = done;
+    return {};
   }
-}
+
+ private:
+  const HANDLE handle_;
+  const bool own_;
+};
 
 }  // namespace
 
@@ -74,20 +90,21 @@ std::error_code ListFolder(const std::filesystem::path& folder, std::vector<Fold
                                       : std::error_code(static_cast<int>(error), std::system_category());
 }
 
-std::error_code ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
+std::error_code OpenInput(const std::filesystem::path& path, std::unique_ptr<Input>& input) {
+  // Without FILE_FLAG_BACKUP_SEMANTICS a folder does not open.
   const HANDLE handle =
       ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
-  const std::error_code error = ReadAll(handle, bytes);
-  ::CloseHandle(handle);
-  return error;
+  input = std::make_unique<Win32Input>(handle, true);
+  return {};
 }
 
-std::error_code ReadStandardInput(std::string& bytes) {
+std::error_code OpenStandardInput(std::unique_ptr<Input>& input) {
   const HANDLE handle = ::GetStdHandle(STD_INPUT_HANDLE);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return {ERROR_INVALID_HANDLE, std::system_category()};
-  return ReadAll(handle, bytes);
+  input = std::make_unique<Win32Input>(handle, false);
+  return {};
 }
 
 }  // namespace platform

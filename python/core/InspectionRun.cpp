@@ -41,7 +41,8 @@ InspectionRun::InspectionRun(std::vector<std::string> paths, unsigned jobs) {
     options.Jobs = jobs;
     QueueOutput out(*this);
     inspect::Progress progress(nullptr);
-    inspect::RunBatch(tables, options, out, progress);
+    inspect::TableList source(std::move(tables));
+    inspect::RunBatch(source, options, out, progress);
     out.Close();
     Finish();
   });
