@@ -289,7 +289,9 @@ class Pool {
     slot.Status = Status(report);
     if (options_.Quiet && slot.Status == 0) return;
     const auto& path = DisplayName(table.Path);
-    if (options_.Json) {
+    if (options_.Format) {
+      options_.Format(slot.Output, path, report);
+    } else if (options_.Json) {
       AppendJsonReport(slot.Output, path, report);
     } else {
       slot.Output = TextReport(path, report);

@@ -4,16 +4,27 @@
 #ifndef ZENTROVA_INSPECT_BATCH_H_
 #define ZENTROVA_INSPECT_BATCH_H_
 
+#include <functional>
+#include <string>
+#include <string_view>
+
 #include "inspect/Progress.h"
 #include "inspect/TableSource.h"
 #include "platform/StandardOutput.h"
 
 namespace inspect {
 
+struct TableReport;
+
 struct BatchOptions {
   bool Json = false;   // JSON lines instead of text blocks
   bool Quiet = false;  // only the reports of tables that are not sound
   unsigned Jobs = 1;   // threads, at least 1
+  // When set, makes what is written for a table in place of its text or
+  // JSON report, from its path in the reports' form and its report: appends
+  // it to output, which is empty and may hold memory to use again. Called
+  // on the threads that inspect, for any number of tables at once.
+  std::function<void(std::string& output, std::string_view path, const TableReport& report)> Format = nullptr;
 };
 
 // Inspects the tables of source on up to options.Jobs threads and writes

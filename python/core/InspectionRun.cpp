@@ -1,6 +1,5 @@
 #include "python/core/InspectionRun.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -9,6 +8,7 @@
 #include "inspect/Progress.h"
 #include "inspect/Walk.h"
 #include "platform/StandardOutput.h"
+#include "python/core/ReportTape.h"
 
 namespace pycore {
 
@@ -37,8 +37,8 @@ InspectionRun::InspectionRun(std::vector<std::string> paths, unsigned jobs) {
     tables.reserve(paths.size());
     for (const std::string& path : paths) tables.push_back({path, {}, false});
     inspect::BatchOptions options;
-    options.Json = true;
     options.Jobs = jobs;
+    options.Format = AppendReportTape;
     QueueOutput out(*this);
     inspect::Progress progress(nullptr);
     inspect::TableList source(std::move(tables));
@@ -50,11 +50,11 @@ InspectionRun::InspectionRun(std::vector<std::string> paths, unsigned jobs) {
 
 InspectionRun::~InspectionRun() { Stop(); }
 
-bool InspectionRun::Put(const std::string& piece) {
+bool InspectionRun::Put(std::string piece) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return stopping_ || pieces_.size() < kPiecesWaiting; });
   if (stopping_) return false;
-  pieces_.push_back(piece);
+  pieces_.push_back(std::move(piece));
   changed_.notify_all();
   return true;
 }
@@ -66,19 +66,13 @@ void InspectionRun::Finish() {
 }
 
 std::string InspectionRun::Next() {
-  std::string piece;
-  {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !pieces_.empty() || finished_; });
-    if (pieces_.empty()) return {};
-    piece = std::move(pieces_.front());
-    pieces_.pop_front();
-    changed_.notify_all();
-  }
-  // Whole lines, each ending in a line feed: the feeds become the commas.
-  if (!piece.empty() && piece.back() == '\n') piece.pop_back();
-  std::replace(piece.begin(), piece.end(), '\n', ',');
-  return "[" + piece + "]";
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !pieces_.empty() || finished_; });
+  if (pieces_.empty()) return {};
+  std::string piece = std::move(pieces_.front());
+  pieces_.pop_front();
+  changed_.notify_all();
+  return piece;
 }
 
 void InspectionRun::Stop() {

@@ -1,6 +1,7 @@
-// An inspection of many tables run on a thread of its own, its JSON
-// reports taken a batch at a time in the order of the tables, so that a
-// caller can go through them while the rest are inspected.
+// An inspection of many tables run on a thread of its own, its reports
+// recorded on tapes (python/core/ReportTape.h) by the threads that inspect
+// and taken a batch at a time in the order of the tables, so that a caller
+// can go through them while the rest are inspected.
 
 #ifndef ZENTROVA_PYTHON_CORE_INSPECTIONRUN_H_
 #define ZENTROVA_PYTHON_CORE_INSPECTIONRUN_H_
@@ -23,9 +24,8 @@ class InspectionRun {
   InspectionRun(const InspectionRun&) = delete;
   InspectionRun& operator=(const InspectionRun&) = delete;
 
-  // Waits for the next reports and returns them as one JSON array of the
-  // reports' objects, in the order of the paths; "" at the end. One parse
-  // of many reports shares their keys, where a parse of each does not.
+  // Waits for the next reports and returns their tapes, one after another
+  // in the order of the paths; "" at the end.
   std::string Next();
 
   // Ends the run early, or waits for its end: the threads are gone when
@@ -37,12 +37,12 @@ class InspectionRun {
 
   // Takes the reports of a piece of output; false once the run is to stop.
   // Waits while too many wait to be taken.
-  bool Put(const std::string& piece);
+  bool Put(std::string piece);
   void Finish();
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::string> pieces_;  // pieces of output, whole lines each
+  std::deque<std::string> pieces_;  // pieces of output, whole tapes each
   bool finished_ = false;
   bool stopping_ = false;
   std::thread runner_;

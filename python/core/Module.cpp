@@ -9,19 +9,22 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "diagnosis/Inspect.h"
 #include "diagnosis/Names.h"
-#include "diagnosis/ReportJson.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "python/core/CellValues.h"
 #include "python/core/InspectionRun.h"
 #include "python/core/PyValues.h"
+#include "python/core/ReportObjects.h"
+#include "python/core/ReportTape.h"
 #include "python/core/TableReader.h"
 #include "repair/OutcomeReport.h"
 #include "repair/RepairTable.h"
@@ -50,11 +53,54 @@ std::filesystem::path PathOf(const py::bytes& path) { return {std::string(path)}
   throw py::error_already_set();
 }
 
-std::string InspectJson(const py::bytes& path, unsigned jobs) {
+py::object Inspect(const py::bytes& path, unsigned jobs) {
   const std::string name(path);
-  const py::gil_scoped_release release;
-  return inspect::JsonReport(name, inspect::InspectTable(std::filesystem::path(name), false, std::max(1u, jobs)));
+  std::string tape;
+  {
+    const py::gil_scoped_release release;
+    tape = ReportTape(name, inspect::InspectTable(std::filesystem::path(name), false, std::max(1u, jobs)));
+  }
+  size_t taken = 0;
+  return ReportObjects().Play(tape, taken);
 }
+
+// The reports of an inspection run, an iterator made one report at a
+// time: where the caller goes through them, only one is alive at once,
+// and the collector has few objects to go through.
+class InspectionReports {
+ public:
+  InspectionReports(std::vector<std::string> paths, unsigned jobs) : run_(std::move(paths), jobs) {}
+
+  py::object Next() {
+    if (busy_) throw std::runtime_error("the reports are being taken on another thread");
+    if (at_ == tapes_.size()) {
+      busy_ = true;
+      {
+        const py::gil_scoped_release release;
+        tapes_ = run_.Next();
+      }
+      busy_ = false;
+      at_ = 0;
+      if (tapes_.empty()) throw py::stop_iteration();
+    }
+    size_t taken = 0;
+    py::object report = objects_.Play(std::string_view(tapes_).substr(at_), taken);
+    at_ += taken;
+    return report;
+  }
+
+  void Close() {
+    const py::gil_scoped_release release;
+    run_.Stop();
+  }
+
+ private:
+  InspectionRun run_;
+  ReportObjects objects_;
+  std::string tapes_;  // reports taken from the run, those from at_ not yet given
+  size_t at_ = 0;
+  bool busy_ = false;  // waiting for the run, the interpreter's lock released
+};
 
 std::string RepairJson(const py::bytes& path, const std::string& mode, const py::bytes& output, const py::bytes& backup,
                        bool end_marker, int code_page, const std::string& odd_flags) {
@@ -250,7 +296,7 @@ class Reader {
 PYBIND11_MODULE(_core, m) {
   pycore::ImportDateTime();
   m.doc() = "The compiled core of zentrova; use the package zentrova instead.";
-  m.def("inspect_json", &pycore::InspectJson, py::arg("path"), py::arg("jobs"));
+  m.def("inspect", &pycore::Inspect, py::arg("path"), py::arg("jobs"));
   m.def("repair_json", &pycore::RepairJson, py::arg("path"), py::arg("mode"), py::arg("output"), py::arg("backup"),
         py::arg("end_marker"), py::arg("code_page"), py::arg("odd_flags"));
   m.def("driver_of", &repair::DriverOf, py::arg("code_page"));
@@ -260,32 +306,17 @@ PYBIND11_MODULE(_core, m) {
       "version_name", [](uint8_t version) { return std::string(inspect::VersionName(version)); }, py::arg("version"));
   m.def("hardware_threads", [] { return std::max(1u, std::thread::hardware_concurrency()); });
 
-  py::class_<pycore::InspectionRun>(m, "InspectionRun")
+  py::class_<pycore::InspectionReports>(m, "InspectionRun")
       .def(py::init([](const std::vector<py::bytes>& paths, unsigned jobs) {
              std::vector<std::string> names;
              names.reserve(paths.size());
              for (const py::bytes& path : paths) names.emplace_back(path);
-             return std::make_unique<pycore::InspectionRun>(std::move(names), std::max(1u, jobs));
+             return std::make_unique<pycore::InspectionReports>(std::move(names), std::max(1u, jobs));
            }),
            py::arg("paths"), py::arg("jobs"))
-      .def(
-          "next",
-          [](pycore::InspectionRun& run) {
-            std::string reports;
-            {
-              const py::gil_scoped_release release;
-              reports = run.Next();
-            }
-            return reports;
-          },
-          "The next reports as one JSON array; empty at the end.")
-      .def(
-          "close",
-          [](pycore::InspectionRun& run) {
-            const py::gil_scoped_release release;
-            run.Stop();
-          },
-          "Ends the run, waiting for its threads.");
+      .def("__iter__", [](py::object self) { return self; })
+      .def("__next__", &pycore::InspectionReports::Next, "The next report, in the order of the paths.")
+      .def("close", &pycore::InspectionReports::Close, "Ends the run, waiting for its threads.");
 
   py::class_<pycore::Reader>(m, "Reader")
       .def(py::init<const py::bytes&>(), py::arg("path"))

@@ -48,6 +48,34 @@ def test_a_name_that_is_not_utf8_is_taken_as_bytes(tmp_path):
     assert expected["path"].endswith("caf\ufffd.dbf")
 
 
+def _names_of_bytes_that_are_not_utf8():
+    """Names of 240 bytes or less that hold every byte after every first
+    byte from 0x80, the three bytes after each kind of first byte, and
+    what JSON escapes; each case between plain letters, some at the end."""
+    cases = [bytes([first, second]) for first in range(0x80, 0x100) for second in range(1, 0x100)
+             if second != ord("/")]
+    cases += [bytes([first, second, third]) for first in (0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF1, 0xF4)
+              for second in range(0x70, 0x100) for third in (0x7F, 0x80, 0x8F, 0x9F, 0xBF, 0xC0, 0xE2)]
+    cases += [b"\xf0\x9f\x98\x80", b"\xf0\x9f\x98", b"\xe2\x82\xe2\x82\xac", b'"\\\x01\x1f\x7f\n\t']
+    names, name = [], b""
+    for case in cases:
+        if len(name) + len(case) > 239:
+            names.append(name)
+            name = b""
+        name += case + b"a"
+    names += [name, b"end\xe2\x82", b"end\xc3", b"end\xff"]
+    return names
+
+
+def test_text_that_is_not_utf8_is_replaced_as_the_program_replaces_it(tmp_path):
+    # Paths where nothing is: their reports name them all the same.
+    paths = [os.fsencode(tmp_path) + b"/" + name for name in _names_of_bytes_that_are_not_utf8()]
+    reports = list(zentrova.inspect_many(paths, jobs=3))
+    assert reports == program_reports(*(os.fsdecode(p) for p in paths))
+    assert all("\ufffd" in r["path"] for r in reports[:-1])
+    assert zentrova.inspect(paths[-1]) == reports[-1]
+
+
 def test_two_threads_inspect_at_once(inspect_cases):
     expected = program_reports(*inspect_cases)
     results = {}

@@ -42,7 +42,7 @@ def inspect(path, jobs=1):
     Never raises for what the file holds or for a failure of the system:
     those are in the report.
     """
-    return json.loads(_core.inspect_json(_path(path), _jobs(jobs, 1)))
+    return _core.inspect(_path(path), _jobs(jobs, 1))
 
 
 def inspect_many(paths, jobs=None):
@@ -65,8 +65,7 @@ def inspect_many(paths, jobs=None):
 
 def _reports(run):
     try:
-        while reports := run.next():
-            yield from json.loads(reports)
+        yield from run
     finally:
         run.close()
 
