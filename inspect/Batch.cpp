@@ -98,10 +98,11 @@ class Pool {
     const bool alone = workers.empty();
     int worst = 0;
     size_t problems = 0;
-    // The report being written. Its memory goes back to the slot it came
-    // from, for the next report made there: no report costs an allocation
-    // once the slots have grown, and none is freed on another thread than
-    // the one that made it.
+    // The report being written. Its memory goes to out, which gives back
+    // the memory of a report already written out, and that goes to the
+    // slot for the next report made there: once the slots have grown no
+    // report costs an allocation or a copy on this thread, and none is
+    // freed on another thread than the one that made it.
     std::string output;
     bool ended = false;
     for (size_t i = 0;; ++i) {
@@ -136,7 +137,7 @@ class Pool {
       worst = std::max(worst, status);
       if (status != 0) ++problems;
       if (!output.empty()) progress.BeforeReport();
-      if (!out.Write(output)) {
+      if (!out.Give(output)) {
         Stop();
         break;
       }

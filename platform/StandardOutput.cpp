@@ -1,5 +1,7 @@
 #include "platform/StandardOutput.h"
 
+#include <utility>
+
 namespace platform {
 namespace {
 
@@ -11,8 +13,27 @@ constexpr size_t kPiece = size_t{64} << 10;
 
 bool Output::Write(std::string_view text) {
   if (failure_) return false;
-  held_ += text;
-  return held_.size() < kPiece || Flush();
+  if (pieces_.empty()) pieces_.push_back(Spare());
+  pieces_.back() += text;
+  held_ += text.size();
+  return held_ < kPiece || Flush();
+}
+
+bool Output::Give(std::string& text) {
+  if (failure_) return false;
+  if (text.empty()) return true;
+  held_ += text.size();
+  pieces_.push_back(std::move(text));
+  const bool written = held_ < kPiece || Flush();
+  text = Spare();
+  return written;
+}
+
+std::string Output::Spare() {
+  if (spare_.empty()) return {};
+  std::string spare = std::move(spare_.back());
+  spare_.pop_back();
+  return spare;
 }
 
 bool Output::Close() {
@@ -21,9 +42,20 @@ bool Output::Close() {
 }
 
 bool Output::Flush() {
-  if (!failure_ && !held_.empty()) Fail(Put(held_));
-  held_.clear();
+  if (!failure_ && held_ > 0) Fail(PutAll(pieces_));
+  for (std::string& piece : pieces_) {
+    piece.clear();
+    spare_.push_back(std::move(piece));
+  }
+  pieces_.clear();
+  held_ = 0;
   return !failure_;
+}
+
+std::error_code Output::PutAll(const std::vector<std::string>& pieces) {
+  joined_.clear();
+  for (const std::string& piece : pieces) joined_ += piece;
+  return Put(joined_);
 }
 
 }  // namespace platform

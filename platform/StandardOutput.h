@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -21,6 +22,12 @@ class Output {
   // Adds text, which is written out whole with the piece it ends; false
   // once a write has failed.
   bool Write(std::string_view text);
+
+  // Adds text as Write does, taking its memory instead of copying it, and
+  // leaves text empty, with the memory of a text already written out
+  // where there is one. False when a write failed, this one's or one
+  // before; after one before, text is left as it was.
+  bool Give(std::string& text);
 
   // Writes out what is held; false when this or any write before failed.
   bool Flush();
@@ -36,6 +43,10 @@ class Output {
   // Writes all of bytes.
   virtual std::error_code Put(std::string_view bytes) = 0;
 
+  // Writes all of pieces, one after the other: by default joined, at once
+  // by Put.
+  virtual std::error_code PutAll(const std::vector<std::string>& pieces);
+
   // Closes standard output.
   virtual std::error_code End() = 0;
 
@@ -45,7 +56,16 @@ class Output {
   }
 
  private:
-  std::string held_;
+  // An empty string, with the memory of a piece written out where there
+  // is one.
+  std::string Spare();
+
+  // The text held, in the order it came: what Write is given is added to the
+  // last piece.
+  std::vector<std::string> pieces_;
+  size_t held_ = 0;                 // bytes in pieces_
+  std::vector<std::string> spare_;  // pieces written out, emptied, their memory kept
+  std::string joined_;              // PutAll's by default
   std::error_code failure_;
 };
 

@@ -1,9 +1,15 @@
 // Standard output on Linux, written with write().
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <string>
+#include <vector>
 
 #include "platform/StandardOutput.h"
 
@@ -31,11 +37,39 @@ class PosixOutput final : public Output {
     return {};
   }
 
+  // The pieces in as few writes as the system takes, each of up to
+  // IOV_MAX of them, without joining them first.
+  std::error_code PutAll(const std::vector<std::string>& pieces) override {
+    vectors_.clear();
+    for (const std::string& piece : pieces) {
+      if (!piece.empty()) vectors_.push_back({const_cast<char*>(piece.data()), piece.size()});
+    }
+    iovec* next = vectors_.data();
+    iovec* const end = next + vectors_.size();
+    while (next != end) {
+      const auto count = static_cast<int>(std::min<ptrdiff_t>(end - next, IOV_MAX));
+      ssize_t n = ::writev(STDOUT_FILENO, next, count);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n == 0 ? std::error_code(EIO, std::generic_category()) : LastError();
+      // A write that took part of the pieces: the rest from where it
+      // stopped.
+      for (; n > 0 && static_cast<size_t>(n) >= next->iov_len; ++next) n -= static_cast<ssize_t>(next->iov_len);
+      if (n > 0) {
+        next->iov_base = static_cast<char*>(next->iov_base) + n;
+        next->iov_len -= static_cast<size_t>(n);
+      }
+    }
+    return {};
+  }
+
   // Linux releases the descriptor before it reports an error, EINTR
   // among them, so close() is never retried.
   std::error_code End() override {
     return ::close(STDOUT_FILENO) == 0 || errno == EINTR ? std::error_code{} : LastError();
   }
+
+ private:
+  std::vector<iovec> vectors_;  // PutAll's
 };
 
 }  // namespace
