@@ -39,9 +39,9 @@ struct Slot {
   std::string Output;
 };
 
-// The workers take the tables from the source one at a time, under a
-// mutex that gives each its number, and fill the slot of each; the calling
-// thread writes the slots in order. A table is taken only once the writer
+// The workers take the tables from the source a few at a time (no more
+// than are at hand), under a mutex that gives each its number, and fill
+// the slot of each; the calling thread writes the slots in order. A table is taken only once the writer
 // has passed its slot, so at most window_ tables are held and window_
 // reports wait. Nothing is locked while a table is inspected or a report
 // written: the mutex of the source serves only the taking, and mutex_

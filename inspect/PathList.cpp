@@ -8,6 +8,19 @@ namespace {
 // Bytes asked of each read of the list.
 constexpr size_t kPiece = size_t{64} << 10;
 
+// The list refused that the system would read: the file the reports go
+// to, which would give back for good what the run writes.
+class ListCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "list of paths"; }
+  std::string message(int /*condition*/) const override { return "it is the file the reports are written to"; }
+};
+
+std::error_code IsTheOutput() {
+  static const ListCategory category;
+  return {1, category};
+}
+
 }  // namespace
 
 std::filesystem::path PathOf(std::string_view text) {
@@ -22,6 +35,7 @@ PathList PathList::Open(const std::string& name, bool null_separated) {
   const std::error_code error =
       name == "-" ? platform::OpenStandardInput(input) : platform::OpenInput(PathOf(name), input);
   if (error) throw ListError(error);
+  if (input->IsStandardOutput()) throw ListError(IsTheOutput());
   return {std::move(input), null_separated};
 }
 

@@ -34,7 +34,8 @@ class PathList {
   PathList(std::unique_ptr<platform::Input> input, bool null_separated);
 
   // Opens the list named name, standard input for "-". Throws ListError
-  // when it cannot be opened or is a folder.
+  // when it cannot be opened, is a folder, or is the file standard output
+  // writes to.
   static PathList Open(const std::string& name, bool null_separated);
 
   // Sets path to the next path and returns true; false at the end of the

@@ -28,6 +28,7 @@ class PiecesInput final : public platform::Input {
     at_ += read;
     return {};
   }
+  bool IsStandardOutput() const override { return false; }
 
  private:
   const std::string bytes_;

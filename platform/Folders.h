@@ -48,6 +48,10 @@ class Input {
   // there are, fewer from a pipe when no more have come yet, and 0 only at
   // the end. Returns the error of a read that failed.
   virtual std::error_code Read(char* data, size_t count, size_t& read) = 0;
+
+  // True when this reads the very normal file that standard output writes
+  // to: what is written would come back to be read.
+  virtual bool IsStandardOutput() const = 0;
 };
 
 // Opens the file at path, or standard input, for reading; a folder is

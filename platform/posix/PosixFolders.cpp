@@ -50,6 +50,13 @@ class PosixInput final : public Input {
     }
   }
 
+  bool IsStandardOutput() const override {
+    struct stat input {};
+    struct stat output {};
+    return ::fstat(fd_, &input) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(input.st_mode) &&
+           input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+  }
+
  private:
   const int fd_;
 };

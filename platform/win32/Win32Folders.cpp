@@ -46,6 +46,17 @@ class Win32Input final : public Input {
     return {};
   }
 
+  bool IsStandardOutput() const override {
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    BY_HANDLE_FILE_INFORMATION in{};
+    BY_HANDLE_FILE_INFORMATION out{};
+    return output != INVALID_HANDLE_VALUE && output != nullptr && ::GetFileType(handle_) == FILE_TYPE_DISK &&
+           ::GetFileInformationByHandle(handle_, &in) != 0 && ::GetFileInformationByHandle(output, &out) != 0 &&
+           (in.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           in.dwVolumeSerialNumber == out.dwVolumeSerialNumber && in.nFileIndexHigh == out.nFileIndexHigh &&
+           in.nFileIndexLow == out.nFileIndexLow;
+  }
+
  private:
   const HANDLE handle_;
   const bool own_;

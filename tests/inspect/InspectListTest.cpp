@@ -162,4 +162,32 @@ TEST(InspectListTest, AReadOfTheListThatFailsEndsTheRunAfterTheReportsBeforeIt) 
   }
 }
 
+// A list that is the file the reports are appended to would give back
+// every report as more paths, for good: it is refused, and left as it was.
+TEST(InspectListTest, TheFileTheReportsGoToIsNoList) {
+  TempDir dir;
+  const std::string a = (dir / "a.dbf").string();
+  const std::string list = (dir / "list").string();
+  testing_support::WriteFile(a, testing_support::InspectCases().front().bytes);
+  struct Case {
+    const char* name;
+    const char* script;  // $1 the program, $2 the list
+  };
+  const Case cases[] = {
+      {"named", "\"$1\" --files-from \"$2\" >>\"$2\""},
+      {"on standard input", "\"$1\" --files-from - <\"$2\" >>\"$2\""},
+      {"opened for reading and writing", "\"$1\" --files-from - <>\"$2\" >&0"},
+  };
+  for (const Case& c : cases) {
+    testing_support::WriteFile(list, a);
+    const testing_support::ChildResult result =
+        testing_support::RunChild("/bin/sh", {"-c", c.script, "sh", ZENTROVA_INSPECT_EXE, list});
+    EXPECT_EQ(66, result.exit_code) << c.name;
+    EXPECT_EQ("zentrova-inspect: cannot read the list of paths: it is the file the reports are written to\n",
+              result.standard_error)
+        << c.name;
+    EXPECT_EQ(a, testing_support::ReadFile(list)) << c.name;
+  }
+}
+
 }  // namespace
