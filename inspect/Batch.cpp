@@ -141,7 +141,7 @@ class Pool {
         Stop();
         break;
       }
-      progress.Update(i + 1, count_, problems);
+      progress.Update(i + 1, source_.Count(), problems);
     }
     progress.Clear();
     if (ended && failure_) std::rethrow_exception(failure_);
@@ -273,7 +273,7 @@ class Pool {
       if (slot.Ready.load()) return true;
       if (end_.load() <= i) return false;
       if (ready_.wait_for(lock, std::chrono::milliseconds(200)) == std::cv_status::timeout) {
-        progress.Update(i, count_, problems);
+        progress.Update(i, source_.Count(), problems);
       }
     }
   }
@@ -301,7 +301,7 @@ class Pool {
 
   TableSource& source_;
   const BatchOptions& options_;
-  const std::optional<size_t> count_;  // the tables, where the source knows
+  const std::optional<size_t> count_;  // the tables, where the source knew at the start
   const size_t window_;
   const size_t wake_every_;
   const std::unique_ptr<Slot[]> slots_;

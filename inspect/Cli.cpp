@@ -16,6 +16,7 @@
 #include "inspect/Progress.h"
 #include "inspect/TableSource.h"
 #include "inspect/Walk.h"
+#include "inspect/WalkedTables.h"
 #include "platform/Process.h"
 #include "platform/StandardOutput.h"
 
@@ -103,12 +104,14 @@ int RunInspect(const std::vector<std::string>& args, bool standard_error_is_term
   if (out->Failure()) return OutputFailed(out->Failure());
   int status = 0;
   try {
-    std::vector<Found> found = FindTables(roots);
     std::unique_ptr<TableSource> tables;
     if (listed) {
-      tables = std::make_unique<ListedTables>(std::move(found), *listed);
+      tables = std::make_unique<ListedTables>(FindTables(roots), *listed);
+    } else if (options.Jobs > 1) {
+      // The search goes on while the tables found first are inspected.
+      tables = std::make_unique<WalkedTables>(roots, options.Jobs);
     } else {
-      tables = std::make_unique<TableList>(std::move(found));
+      tables = std::make_unique<TableList>(FindTables(roots));
     }
     Progress progress(standard_error_is_terminal ? stderr : nullptr);
     if (output_on_that_terminal) progress.ShareTerminalWith(*out);

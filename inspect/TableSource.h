@@ -25,7 +25,8 @@ class TableSource {
   // run, after the reports of the tables given before.
   virtual bool Next(Found& table) = 0;
 
-  // How many tables there are, when that is known before the end.
+  // How many tables there are, when that is known before the end. Called
+  // from any thread, while Next runs too.
   virtual std::optional<size_t> Count() const { return std::nullopt; }
 
   // False when Next may wait for input that has not come yet (a list on a

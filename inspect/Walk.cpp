@@ -1,6 +1,7 @@
 #include "inspect/Walk.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/Folders.h"
 
@@ -28,23 +29,23 @@ bool IsTableName(const Native& name) {
 // separator that joins a name to it, as fs::path's operator/ would put
 // it: the paths are joined as strings, without taking apart the folder's
 // path again for every entry.
-void AddFolder(const fs::path& folder, const Native& prefix, std::vector<Found>& found) {
+void AddFolder(const fs::path& folder, const Native& prefix, const std::function<void(Found&&)>& found) {
   std::vector<platform::FolderEntry> entries;
   const std::error_code error = platform::ListFolder(folder, entries);
-  if (error) found.push_back({folder.native(), error});
+  if (error) found({folder.native(), error});
   std::sort(entries.begin(), entries.end(),
             [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.Name < b.Name; });
   for (platform::FolderEntry& entry : entries) {
     Native path = prefix + entry.Name;
     if (entry.Error) {
-      found.push_back({std::move(path), entry.Error});
+      found({std::move(path), entry.Error});
       continue;
     }
     if (!entry.IsDirectory) {
-      if (IsTableName(entry.Name)) found.push_back({std::move(path), {}, entry.IsNormalFile});
+      if (IsTableName(entry.Name)) found({std::move(path), {}, entry.IsNormalFile});
       continue;
     }
-    if (IsTableName(entry.Name)) found.push_back({path, {}});
+    if (IsTableName(entry.Name)) found({path, {}});
     const Native inner = path + fs::path::preferred_separator;
     AddFolder(fs::path(std::move(path)), inner, found);
   }
@@ -52,17 +53,21 @@ void AddFolder(const fs::path& folder, const Native& prefix, std::vector<Found>&
 
 }  // namespace
 
-std::vector<Found> FindTables(const std::vector<fs::path>& paths) {
-  std::vector<Found> found;
+void FindTables(const std::vector<fs::path>& paths, const std::function<void(Found&&)>& found) {
   for (const fs::path& path : paths) {
     const platform::PathKind kind = platform::KindOf(path);
     if (kind.IsDirectory) {
-      if (IsTableName(path.filename().native())) found.push_back({path.native(), {}});
+      if (IsTableName(path.filename().native())) found({path.native(), {}});
       AddFolder(path, (path / fs::path()).native(), found);
     } else {
-      found.push_back({path.native(), {}, kind.IsNormalFile});
+      found({path.native(), {}, kind.IsNormalFile});
     }
   }
+}
+
+std::vector<Found> FindTables(const std::vector<fs::path>& paths) {
+  std::vector<Found> found;
+  FindTables(paths, [&found](Found&& table) { found.push_back(std::move(table)); });
   return found;
 }
 

@@ -4,6 +4,7 @@
 #define ZENTROVA_INSPECT_WALK_H_
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct Found {
 // looked at are found with their error, in their place, and the search
 // goes on.
 std::vector<Found> FindTables(const std::vector<std::filesystem::path>& paths);
+
+// The same tables, each given to found as the search meets it.
+void FindTables(const std::vector<std::filesystem::path>& paths, const std::function<void(Found&&)>& found);
 
 }  // namespace inspect
 
