@@ -9,6 +9,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,7 +37,19 @@ class ReportObjects {
   // names hold it.
   PyObject* Name(uint16_t id);
 
+  // The str of a text of a report, a new reference: a short one made
+  // once and shared while it is met again, as the reports repeat their
+  // words (a column's type, a state, a code page's name). Str cannot
+  // change, so sharing one is as good as a copy.
+  PyObject* Text(std::string_view text);
+
   std::vector<PyObject*> names_;  // owned, by number; nullptr for one not yet met
+  // The short texts met last, by a hash of their bytes.
+  struct Word {
+    std::string Bytes;
+    PyObject* Text = nullptr;  // owned
+  };
+  std::vector<Word> words_;
 };
 
 }  // namespace pycore

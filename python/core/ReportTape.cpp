@@ -7,51 +7,12 @@
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "diagnosis/ReportJson.h"
 
 namespace pycore {
 namespace {
-
-// The bytes that begin the events, and what follows each.
-constexpr char kBeginObject = '{';
-constexpr char kEndObject = '}';
-constexpr char kBeginArray = '[';
-constexpr char kEndArray = ']';
-constexpr char kKey = 'k';       // two bytes: the name's number
-constexpr char kString = 's';    // four bytes of length, the text
-constexpr char kSigned = 'i';    // eight bytes
-constexpr char kUnsigned = 'u';  // eight bytes
-constexpr char kReal = 'r';      // eight bytes
-constexpr char kTrue = 't';
-constexpr char kFalse = 'f';
-constexpr char kNull = 'n';
-
-// Reads the tape's values, each checked against its end.
-class TapeReader {
- public:
-  explicit TapeReader(std::string_view tape) : tape_(tape) {}
-
-  size_t At() const { return at_; }
-
-  template <typename Value>
-  Value Take() {
-    Value value;
-    std::memcpy(&value, Bytes(sizeof value).data(), sizeof value);
-    return value;
-  }
-
-  std::string_view Bytes(size_t size) {
-    if (size > tape_.size() - at_) throw std::invalid_argument("the tape ends inside an event");
-    const std::string_view bytes = tape_.substr(at_, size);
-    at_ += size;
-    return bytes;
-  }
-
- private:
-  std::string_view tape_;
-  size_t at_ = 0;
-};
 
 // The names given numbers, shared by all threads and never freed: what a
 // thread holds of them stays valid until the process ends.
@@ -74,69 +35,11 @@ struct CachedName {
   const std::string* Name = nullptr;  // in the registry
   uint16_t Id = 0;
 };
-constexpr size_t kCachedNames = 256;
+constexpr size_t kCachedNamesLog = 10;
 
-template <typename Names>
-size_t Play(std::string_view tape, inspect::JsonOut& out, Names names) {
-  TapeReader reader(tape);
-  // The objects and arrays begun and not ended.
-  size_t open = 0;
-  do {
-    switch (reader.Take<char>()) {
-      case kBeginObject:
-        out.BeginObject();
-        ++open;
-        break;
-      case kEndObject:
-        if (open-- == 0) throw std::invalid_argument("an end without a beginning on the tape");
-        out.EndObject();
-        break;
-      case kBeginArray:
-        out.BeginArray();
-        ++open;
-        break;
-      case kEndArray:
-        if (open-- == 0) throw std::invalid_argument("an end without a beginning on the tape");
-        out.EndArray();
-        break;
-      case kKey:
-        names(reader.Take<uint16_t>());
-        break;
-      case kString:
-        out.String(reader.Bytes(reader.Take<uint32_t>()));
-        break;
-      case kSigned:
-        out.Signed(reader.Take<int64_t>());
-        break;
-      case kUnsigned:
-        out.Unsigned(reader.Take<uint64_t>());
-        break;
-      case kReal:
-        out.Real(reader.Take<double>());
-        break;
-      case kTrue:
-        out.Bool(true);
-        break;
-      case kFalse:
-        out.Bool(false);
-        break;
-      case kNull:
-        out.Null();
-        break;
-      default:
-        throw std::invalid_argument("a byte that begins no event on the tape");
-    }
-  } while (open != 0);
-  return reader.At();
-}
-
-}  // namespace
-
-uint16_t NameId(std::string_view name) {
-  thread_local std::array<CachedName, kCachedNames> cached;
-  const auto place = reinterpret_cast<uintptr_t>(name.data());
-  CachedName& last = cached[(place ^ (place >> 8) ^ name.size()) % kCachedNames];
-  if (last.Data == name.data() && last.Name != nullptr && *last.Name == name) return last.Id;
+// Finds a name's number in the registry, or gives it the next; with the
+// registry's copy of the name.
+std::pair<uint16_t, const std::string*> Registered(std::string_view name) {
   NameRegistry& registry = Registry();
   const std::lock_guard lock(registry.Mutex);
   auto found = registry.Numbers.find(name);
@@ -147,9 +50,44 @@ uint16_t NameId(std::string_view name) {
     const std::string& kept = registry.Names.emplace_back(name);
     found = registry.Numbers.emplace(kept, static_cast<uint16_t>(registry.Names.size() - 1)).first;
   }
-  last = {name.data(), &registry.Names[found->second], found->second};
-  return found->second;
+  return {found->second, &registry.Names[found->second]};
 }
+
+// Hashes of names by their text, for a thread's own map.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+
+}  // namespace
+
+// A thread's numbers of names: those met last by where their bytes were,
+// as the reports give each name from its literal (the bytes are compared
+// too, as another name may be given from the same place later), then all
+// it met by their text, then the registry.
+class NameNumbers {
+ public:
+  uint16_t Id(std::string_view name) {
+    const auto place = reinterpret_cast<uintptr_t>(name.data()) ^ name.size();
+    CachedName& last = cached_[static_cast<size_t>((place * 0x9E3779B97F4A7C15U) >> (64 - kCachedNamesLog))];
+    if (last.Data == name.data() && last.Name != nullptr && *last.Name == name) return last.Id;
+    auto found = known_.find(name);
+    if (found == known_.end()) found = known_.emplace(name, Registered(name)).first;
+    last = {name.data(), found->second.second, found->second.first};
+    return last.Id;
+  }
+
+ private:
+  std::array<CachedName, size_t{1} << kCachedNamesLog> cached_;
+  std::unordered_map<std::string, std::pair<uint16_t, const std::string*>, TextHash, std::equal_to<>> known_;
+};
+
+NameNumbers& ThreadNameNumbers() {
+  thread_local NameNumbers numbers;
+  return numbers;
+}
+
+uint16_t NameId(std::string_view name) { return ThreadNameNumbers().Id(name); }
 
 std::string_view NameOf(uint16_t id) {
   NameRegistry& registry = Registry();
@@ -157,32 +95,49 @@ std::string_view NameOf(uint16_t id) {
   return registry.Names.at(id);
 }
 
+void TapeOut::Begin(char event) {
+  if (!named_) {
+    tape_ += event;
+    return;
+  }
+  char bytes[1 + sizeof name_];
+  bytes[0] = static_cast<char>(event | tape_format::kNamed);
+  std::memcpy(bytes + 1, &name_, sizeof name_);
+  tape_.append(bytes, sizeof bytes);
+  named_ = false;
+}
+
 template <typename Value>
 void TapeOut::Put(char event, Value value) {
-  char bytes[1 + sizeof value];
-  bytes[0] = event;
-  std::memcpy(bytes + 1, &value, sizeof value);
+  Begin(event);
+  char bytes[sizeof value];
+  std::memcpy(bytes, &value, sizeof value);
   tape_.append(bytes, sizeof bytes);
 }
 
-void TapeOut::BeginObject() { tape_ += kBeginObject; }
-void TapeOut::EndObject() { tape_ += kEndObject; }
-void TapeOut::BeginArray() { tape_ += kBeginArray; }
-void TapeOut::EndArray() { tape_ += kEndArray; }
+void TapeOut::BeginObject() { Begin(tape_format::kBeginObject); }
+void TapeOut::EndObject() { tape_ += tape_format::kEndObject; }
+void TapeOut::BeginArray() { Begin(tape_format::kBeginArray); }
+void TapeOut::EndArray() { tape_ += tape_format::kEndArray; }
 
-void TapeOut::Key(std::string_view name) { Put(kKey, NameId(name)); }
+TapeOut::TapeOut(std::string& tape) : tape_(tape), names_(ThreadNameNumbers()) {}
+
+void TapeOut::Key(std::string_view name) {
+  name_ = names_.Id(name);
+  named_ = true;
+}
 
 void TapeOut::String(std::string_view text) {
   if (text.size() > std::numeric_limits<uint32_t>::max()) throw std::length_error("a text too long for a tape");
-  Put(kString, static_cast<uint32_t>(text.size()));
+  Put(tape_format::kString, static_cast<uint32_t>(text.size()));
   tape_.append(text);
 }
 
-void TapeOut::Signed(int64_t value) { Put(kSigned, value); }
-void TapeOut::Unsigned(uint64_t value) { Put(kUnsigned, value); }
-void TapeOut::Real(double value) { Put(kReal, value); }
-void TapeOut::Bool(bool value) { tape_ += value ? kTrue : kFalse; }
-void TapeOut::Null() { tape_ += kNull; }
+void TapeOut::Signed(int64_t value) { Put(tape_format::kSigned, value); }
+void TapeOut::Unsigned(uint64_t value) { Put(tape_format::kUnsigned, value); }
+void TapeOut::Real(double value) { Put(tape_format::kReal, value); }
+void TapeOut::Bool(bool value) { Begin(value ? tape_format::kTrue : tape_format::kFalse); }
+void TapeOut::Null() { Begin(tape_format::kNull); }
 
 std::string ReportTape(std::string_view path, const inspect::TableReport& report) {
   std::string tape;
@@ -196,11 +151,7 @@ void AppendReportTape(std::string& tape, std::string_view path, const inspect::T
 }
 
 size_t PlayValue(std::string_view tape, inspect::JsonOut& out) {
-  return Play(tape, out, [&out](uint16_t id) { out.Key(NameOf(id)); });
-}
-
-size_t PlayValue(std::string_view tape, NumberedNamesOut& out) {
-  return Play(tape, out, [&out](uint16_t id) { out.KeyNumber(id); });
+  return PlayValue(tape, out, [&out](uint16_t id) { out.Key(NameOf(id)); });
 }
 
 }  // namespace pycore
