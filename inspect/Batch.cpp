@@ -88,9 +88,13 @@ class Pool {
  private:
   static constexpr size_t kNobody = static_cast<size_t>(-1);
 
-  // Tables a worker takes at once, where they are at hand: fewer takings
-  // of the lock.
-  static constexpr size_t kTakenAtOnce = 16;
+  // Tables a worker takes at once, where they are at hand, once the tables
+  // it took last were each inspected within kQuick: where tables are that
+  // quick, the taking is what the workers wait for, and fewer takings of
+  // the lock let them all work. Slower tables are taken one at a time, so
+  // that a few big ones go to as many threads.
+  static constexpr size_t kTakenAtOnce = 64;
+  static constexpr std::chrono::microseconds kQuick{100};
 
   // Writes the reports in order; alone, makes them too. Once the tables
   // have ended, rethrows what the source threw.
@@ -223,10 +227,12 @@ class Pool {
 
   void Work() {
     platform::OwnFileTable();
+    size_t most = 1;
     for (;;) {
       size_t first = 0;
-      const size_t count = Take(true, kTakenAtOnce, first);
+      const size_t count = Take(true, most, first);
       if (count == 0) return;
+      const auto start = std::chrono::steady_clock::now();
       bool failed = false;
       for (size_t i = first; i < first + count; ++i) {
         Slot& slot = slots_[i % window_];
@@ -247,6 +253,7 @@ class Pool {
           ready_.notify_one();
         }
       }
+      most = std::chrono::steady_clock::now() - start < kQuick * count ? kTakenAtOnce : 1;
       if (failed && Leave()) return;
     }
   }
