@@ -126,8 +126,15 @@ int Status(const TableReport& report) {
 
 std::string DateText(const TableReport& report) {
   if (report.DateInvalid()) return "";
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", 1900 + report.Date[0], report.Date[1], report.Date[2]);
+  // A real date: its year has four digits (1900 to 2155), its month and
+  // day two.
+  std::string text = "0000-00-00";
+  const auto put = [&text](size_t end, int value) {
+    for (size_t at = end; value > 0; value /= 10) text[--at] = static_cast<char>('0' + value % 10);
+  };
+  put(4, 1900 + report.Date[0]);
+  put(7, report.Date[1]);
+  put(10, report.Date[2]);
   return text;
 }
 

@@ -72,13 +72,14 @@ char* WriteEscaped(char* out, std::string_view text) {
   size_t i = 0;
   while (i < size) {
     const uint8_t first = bytes[i];
+    if (first >= 0x20 && first < 0x80 && first != '"' && first != '\\') {
+      *out++ = static_cast<char>(first);
+      ++i;
+      continue;
+    }
     if (first < 0x80) {
       const std::string_view escape = EscapeOf(first);
-      if (escape.empty()) {
-        *out++ = static_cast<char>(first);
-      } else {
-        out = std::copy(escape.begin(), escape.end(), out);
-      }
+      out = std::copy(escape.begin(), escape.end(), out);
       ++i;
       continue;
     }
@@ -101,10 +102,6 @@ char* WriteEscaped(char* out, std::string_view text) {
   }
   return out;
 }
-
-// The most bytes a number takes: a comma and the digits of the longest
-// 64-bit one with its sign.
-constexpr size_t kMostNumber = 1 + 20;
 
 }  // namespace
 
@@ -151,32 +148,6 @@ std::string JsonWriter::Take() {
   return taken;
 }
 
-void JsonWriter::Put(std::string_view bytes, bool comma, bool value) {
-  char* out = Room(1 + bytes.size());
-  if (comma) *out++ = ',';
-  at_ = std::copy(bytes.begin(), bytes.end(), out);
-  after_value_ = value;
-}
-
-void JsonWriter::BeginObject() { Put("{", after_value_, false); }
-
-void JsonWriter::EndObject() { Put("}", false, true); }
-
-void JsonWriter::BeginArray() { Put("[", after_value_, false); }
-
-void JsonWriter::EndArray() { Put("]", false, true); }
-
-void JsonWriter::Key(std::string_view name) {
-  char* out = Room(4 + name.size());
-  if (after_value_) *out++ = ',';
-  *out++ = '"';
-  out = std::copy(name.begin(), name.end(), out);
-  *out++ = '"';
-  *out++ = ':';
-  at_ = out;
-  after_value_ = false;
-}
-
 void JsonWriter::String(std::string_view text) {
   if (text.size() > (text_.max_size() - 3) / kMostEscaped) throw std::length_error("JSON text too long");
   char* out = Room(3 + kMostEscaped * text.size());
@@ -188,28 +159,10 @@ void JsonWriter::String(std::string_view text) {
   after_value_ = true;
 }
 
-void JsonWriter::Signed(int64_t value) {
-  char* out = Room(kMostNumber);
-  if (after_value_) *out++ = ',';
-  at_ = std::to_chars(out, out + kMostNumber - 1, value).ptr;
-  after_value_ = true;
-}
-
-void JsonWriter::Unsigned(uint64_t value) {
-  char* out = Room(kMostNumber);
-  if (after_value_) *out++ = ',';
-  at_ = std::to_chars(out, out + kMostNumber - 1, value).ptr;
-  after_value_ = true;
-}
-
 void JsonWriter::Real(double value) {
   // The shortest digits that read back as the value, in the library's own
   // form (1.0, 0.25, 1e-05; null for what is no number).
   Put(nlohmann::json(value).dump(), after_value_, true);
 }
-
-void JsonWriter::Bool(bool value) { Put(value ? "true" : "false", after_value_, true); }
-
-void JsonWriter::Null() { Put("null", after_value_, true); }
 
 }  // namespace inspect

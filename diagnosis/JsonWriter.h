@@ -11,6 +11,9 @@
 #ifndef ZENTROVA_DIAGNOSIS_JSONWRITER_H_
 #define ZENTROVA_DIAGNOSIS_JSONWRITER_H_
 
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -64,17 +67,28 @@ class JsonWriter final : public JsonOut {
   JsonWriter(const JsonWriter&) = delete;
   JsonWriter& operator=(const JsonWriter&) = delete;
 
-  void BeginObject() override;
-  void EndObject() override;
-  void BeginArray() override;
-  void EndArray() override;
-  void Key(std::string_view name) override;
+  // The calls a report makes most are inline, for a caller that holds the
+  // writer by its own type.
+  void BeginObject() override { Put("{", after_value_, false); }
+  void EndObject() override { Put("}", false, true); }
+  void BeginArray() override { Put("[", after_value_, false); }
+  void EndArray() override { Put("]", false, true); }
+  void Key(std::string_view name) override {
+    char* out = Room(4 + name.size());
+    if (after_value_) *out++ = ',';
+    *out++ = '"';
+    out = std::copy(name.begin(), name.end(), out);
+    *out++ = '"';
+    *out++ = ':';
+    at_ = out;
+    after_value_ = false;
+  }
   void String(std::string_view text) override;
-  void Signed(int64_t value) override;
-  void Unsigned(uint64_t value) override;
+  void Signed(int64_t value) override { PutNumber(value); }
+  void Unsigned(uint64_t value) override { PutNumber(value); }
   void Real(double value) override;
-  void Bool(bool value) override;
-  void Null() override;
+  void Bool(bool value) override { Put(value ? "true" : "false", after_value_, true); }
+  void Null() override { Put("null", after_value_, true); }
 
   // The buffer's text and all written after it; the writer is then empty.
   std::string Take();
@@ -89,9 +103,25 @@ class JsonWriter final : public JsonOut {
   // Makes the room after the text of text_ the writer's.
   void Start();
 
-  // Writes bytes, with a comma first when a value came before at this
-  // level; the text that follows is a value when value is true.
-  void Put(std::string_view bytes, bool comma, bool value);
+  // Writes bytes, with a comma first when comma is true; the text that
+  // follows is a value when value is true.
+  void Put(std::string_view bytes, bool comma, bool value) {
+    char* out = Room(1 + bytes.size());
+    if (comma) *out++ = ',';
+    at_ = std::copy(bytes.begin(), bytes.end(), out);
+    after_value_ = value;
+  }
+
+  // A number's digits, with a comma first when a value came before at
+  // this level: at most 20 and a sign for 64 bits.
+  template <typename Integer>
+  void PutNumber(Integer value) {
+    constexpr size_t kMost = 21;
+    char* out = Room(1 + kMost);
+    if (after_value_) *out++ = ',';
+    at_ = std::to_chars(out, out + kMost, value).ptr;
+    after_value_ = true;
+  }
 
   std::string text_;  // the text up to at_, then room
   char* at_ = nullptr;

@@ -15,7 +15,8 @@
 namespace inspect {
 namespace {
 
-void OrNull(JsonOut& out, int64_t value, bool known) {
+template <typename Out>
+void OrNull(Out& out, int64_t value, bool known) {
   if (known) {
     out.Number(value);
   } else {
@@ -23,7 +24,8 @@ void OrNull(JsonOut& out, int64_t value, bool known) {
   }
 }
 
-void NameOrNull(JsonOut& out, std::string_view name) {
+template <typename Out>
+void NameOrNull(Out& out, std::string_view name) {
   if (name.empty()) {
     out.Null();
   } else {
@@ -31,13 +33,15 @@ void NameOrNull(JsonOut& out, std::string_view name) {
   }
 }
 
-void Names(JsonOut& out, const std::vector<std::string_view>& names) {
+template <typename Out>
+void Names(Out& out, const std::vector<std::string_view>& names) {
   out.BeginArray();
   for (const std::string_view name : names) out.String(name);
   out.EndArray();
 }
 
-void Samples(JsonOut& out, const std::vector<CellSample>& samples) {
+template <typename Out>
+void Samples(Out& out, const std::vector<CellSample>& samples) {
   out.BeginArray();
   for (const CellSample& sample : samples) {
     out.BeginObject();
@@ -50,7 +54,8 @@ void Samples(JsonOut& out, const std::vector<CellSample>& samples) {
   out.EndArray();
 }
 
-void CellsJson(JsonOut& out, const CellTally& t) {
+template <typename Out>
+void CellsJson(Out& out, const CellTally& t) {
   out.BeginObject();
   out.Key("bad");
   out.Number(t.Bad);
@@ -128,7 +133,8 @@ std::string_view BlockSizeFromName(BlockSizeFrom from) {
   return kNames[static_cast<size_t>(from)];
 }
 
-void MemoJson(JsonOut& out, const MemoFile& m) {
+template <typename Out>
+void MemoJson(Out& out, const MemoFile& m) {
   constexpr std::string_view kStates[] = {"missing", "unreadable", "found"};
   out.BeginObject();
   if (m.State == MemoState::kFound) {
@@ -166,7 +172,8 @@ void MemoJson(JsonOut& out, const MemoFile& m) {
   out.EndObject();
 }
 
-void ColumnJson(JsonOut& out, const ColumnReport& c) {
+template <typename Out>
+void ColumnJson(Out& out, const ColumnReport& c) {
   out.BeginObject();
   out.Key("cells");
   CellsJson(out, c.Cells);
@@ -185,7 +192,8 @@ void ColumnJson(JsonOut& out, const ColumnReport& c) {
   out.EndObject();
 }
 
-void ReadingJson(JsonOut& out, const PageReading& reading) {
+template <typename Out>
+void ReadingJson(Out& out, const PageReading& reading) {
   out.BeginObject();
   out.Key("case_breaks");
   out.Number(reading.CaseBreaks);
@@ -213,7 +221,8 @@ void ReadingJson(JsonOut& out, const PageReading& reading) {
   out.EndObject();
 }
 
-void TextCodePageJson(JsonOut& out, const CodePageEvidence& evidence) {
+template <typename Out>
+void TextCodePageJson(Out& out, const CodePageEvidence& evidence) {
   out.BeginObject();
   out.Key("candidates");
   out.BeginArray();
@@ -233,7 +242,8 @@ void TextCodePageJson(JsonOut& out, const CodePageEvidence& evidence) {
   out.EndObject();
 }
 
-void VersionJson(JsonOut& out, const TableReport& r) {
+template <typename Out>
+void VersionJson(Out& out, const TableReport& r) {
   out.BeginObject();
   out.Key("byte");
   out.Number(r.Version);
@@ -242,7 +252,8 @@ void VersionJson(JsonOut& out, const TableReport& r) {
   out.EndObject();
 }
 
-void LanguageDriverJson(JsonOut& out, const TableReport& r) {
+template <typename Out>
+void LanguageDriverJson(Out& out, const TableReport& r) {
   const LanguageDriver* driver = FindLanguageDriver(r.LanguageDriver);
   out.BeginObject();
   out.Key("byte");
@@ -262,7 +273,8 @@ void LanguageDriverJson(JsonOut& out, const TableReport& r) {
   out.EndObject();
 }
 
-void RecordsJson(JsonOut& out, const TableReport& r) {
+template <typename Out>
+void RecordsJson(Out& out, const TableReport& r) {
   const bool known = r.RecordsKnown();
   out.BeginObject();
   out.Key("after_end_marker_flag");
@@ -286,7 +298,8 @@ void RecordsJson(JsonOut& out, const TableReport& r) {
   out.EndObject();
 }
 
-void HeaderLengthJson(JsonOut& out, const TableReport& r) {
+template <typename Out>
+void HeaderLengthJson(Out& out, const TableReport& r) {
   out.BeginObject();
   out.Key("descriptors_end");
   out.String(DescriptorsEndName(r.ScanEnd));
@@ -301,7 +314,8 @@ void HeaderLengthJson(JsonOut& out, const TableReport& r) {
   out.EndObject();
 }
 
-void RecordLengthJson(JsonOut& out, const TableReport& r) {
+template <typename Out>
+void RecordLengthJson(Out& out, const TableReport& r) {
   out.BeginObject();
   out.Key("expected");
   OrNull(out, r.ExpectedRecordLength, r.ExpectedRecordLength >= 0);
@@ -310,7 +324,8 @@ void RecordLengthJson(JsonOut& out, const TableReport& r) {
   out.EndObject();
 }
 
-void EndMarkerJson(JsonOut& out, const TableReport& r) {
+template <typename Out>
+void EndMarkerJson(Out& out, const TableReport& r) {
   out.BeginObject();
   out.Key("expected_at");
   OrNull(out, r.MarkerExpectedAt, r.MarkerExpectedAt >= 0);
@@ -321,7 +336,8 @@ void EndMarkerJson(JsonOut& out, const TableReport& r) {
   out.EndObject();
 }
 
-void DescriptorsJson(JsonOut& out, const TableReport& r) {
+template <typename Out>
+void DescriptorsJson(Out& out, const TableReport& r) {
   out.BeginObject();
   out.Key("from");
   out.Number(r.DescriptorsFrom);
@@ -332,7 +348,8 @@ void DescriptorsJson(JsonOut& out, const TableReport& r) {
   out.EndObject();
 }
 
-void RepeatedNamesJson(JsonOut& out, const std::vector<RepeatedName>& repeated) {
+template <typename Out>
+void RepeatedNamesJson(Out& out, const std::vector<RepeatedName>& repeated) {
   out.BeginArray();
   for (const RepeatedName& name : repeated) {
     out.BeginObject();
@@ -347,7 +364,8 @@ void RepeatedNamesJson(JsonOut& out, const std::vector<RepeatedName>& repeated) 
   out.EndArray();
 }
 
-void TableCellsJson(JsonOut& out, const TableReport& r) {
+template <typename Out>
+void TableCellsJson(Out& out, const TableReport& r) {
   out.BeginObject();
   out.Key("checked");
   out.Bool(r.Cells == CellsSkipped::kNo);
@@ -356,7 +374,8 @@ void TableCellsJson(JsonOut& out, const TableReport& r) {
   out.EndObject();
 }
 
-void ReadErrorJson(JsonOut& out, const TableReport& r) {
+template <typename Out>
+void ReadErrorJson(Out& out, const TableReport& r) {
   if (r.ReadErrorAt < 0) {
     out.Null();
     return;
@@ -369,9 +388,8 @@ void ReadErrorJson(JsonOut& out, const TableReport& r) {
   out.EndObject();
 }
 
-}  // namespace
-
-void PutJsonReport(JsonOut& out, std::string_view path, const TableReport& r) {
+template <typename Out>
+void PutReport(Out& out, std::string_view path, const TableReport& r) {
   // The fields of a header that was read, and the others, in one order by
   // name.
   const bool header = r.HeaderRead;
@@ -457,9 +475,15 @@ void PutJsonReport(JsonOut& out, std::string_view path, const TableReport& r) {
   out.EndObject();
 }
 
+}  // namespace
+
+void PutJsonReport(JsonOut& out, std::string_view path, const TableReport& report) { PutReport(out, path, report); }
+
 void AppendJsonReport(std::string& line, std::string_view path, const TableReport& report) {
+  // The writer by its own type: its calls are made directly, most of them
+  // inline.
   JsonWriter out(std::move(line));
-  PutJsonReport(out, path, report);
+  PutReport(out, path, report);
   line = out.Take();
   line += '\n';
 }
