@@ -1,14 +1,17 @@
 // What only the Windows platform layer does: the system's code pages and
 // the flags chosen for them, the file attributes that hide a table, the
-// sharing that keeps an open table from being renamed.
+// sharing that keeps an open table from being renamed, the list of paths
+// known to be the file standard output writes to.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "KVDBF.h"
 #include "platform/Env.h"
+#include "platform/Folders.h"
 #include "platform/Process.h"
 #include "platform/win32/Win32.h"
 #include "platform/win32/Win32CodePages.h"
@@ -120,6 +123,35 @@ TEST(Win32PlatformTest, AnOpenTableCannotBeRenamed) {
   table.Defrag();
   table.CloseDBF();
   EXPECT_EQ(size_t{32 * 1 + 33 + 5 + 1}, testing_support::ReadFile(dir / "t.dbf").size());
+}
+
+// The file behind standard output is told by the handle's volume and
+// index, whatever its name: here standard output is swapped for the
+// test's own handles (the C library's standard output keeps its own).
+TEST(Win32PlatformTest, AListIsKnownToBeTheFileStandardOutputWritesTo) {
+  TempDir dir;
+  WriteFile(dir / "list", "a.dbf\n");
+  WriteFile(dir / "other", "b.dbf\n");
+  std::unique_ptr<platform::Input> input;
+  ASSERT_FALSE(platform::OpenInput(dir / "list", input));
+  const HANDLE before = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  struct Case {
+    const char* name;
+    std::filesystem::path output;
+    bool same;
+  };
+  const Case cases[] = {{"the list", dir / "list", true}, {"another file", dir / "other", false}};
+  for (const Case& c : cases) {
+    const HANDLE output =
+        ::CreateFileW(Wide(c.output).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, output) << c.name;
+    ::SetStdHandle(STD_OUTPUT_HANDLE, output);
+    EXPECT_EQ(c.same, input->IsStandardOutput()) << c.name;
+    ::SetStdHandle(STD_OUTPUT_HANDLE, before);
+    ::CloseHandle(output);
+  }
+  EXPECT_FALSE(input->IsStandardOutput()) << "the test's own standard output";
 }
 
 }  // namespace
