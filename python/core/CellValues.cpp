@@ -80,8 +80,12 @@ class BatchMaker {
     value = Value{Kind::kText};
     value.Start = batch_.Text.size();
     value.Size = bytes.size();
+    batch_.Text.resize(value.Start + bytes.size());
+    char16_t* to = batch_.Text.data() + value.Start;
+    const char16_t* table = options_.Table.data();
+    char16_t widest = 0;
     for (const char b : bytes) {
-      char16_t c = options_.Table[static_cast<uint8_t>(b)];
+      char16_t c = table[static_cast<uint8_t>(b)];
       if (c == kUndefined) {
         if (options_.Bad != BadCells::kNone) {
           batch_.Text.resize(value.Start);
@@ -89,9 +93,10 @@ class BatchMaker {
         }
         c = kReplacement;
       }
-      value.Widest = std::max(value.Widest, c);
-      batch_.Text.push_back(c);
+      widest = std::max(widest, c);
+      *to++ = c;
     }
+    value.Widest = widest;
     return true;
   }
 
@@ -159,8 +164,10 @@ class BatchMaker {
   bool Make(const ReaderColumn& column, std::string_view cell, Value& value) {
     const uint8_t type = inspect::CheckedCellType(version_, column.Type);
     if (type == dbf::kCharacterType) {
-      const size_t end = cell.find_last_not_of(std::string_view("\0 ", 2));
-      return Text(cell.substr(0, end == std::string_view::npos ? 0 : end + 1), cell, value);
+      // Without the blanks and zero bytes at the end.
+      size_t end = cell.size();
+      while (end > 0 && (cell[end - 1] == ' ' || cell[end - 1] == '\0')) --end;
+      return Text(cell.substr(0, end), cell, value);
     }
     if (!inspect::IsCheckedType(type)) {
       value = Bytes(cell);
@@ -199,10 +206,12 @@ class BatchMaker {
   const inspect::ByteSet undefined_{};
 };
 
-// The number of records read at once.
-int64_t ReadCount(const TableReader& reader, int64_t first, int64_t stop) {
+// The number of records read at once, of first up to stop, where wanted
+// are wanted: those flagged otherwise may ask for another read.
+int64_t ReadCount(const TableReader& reader, int64_t first, int64_t stop,
+                  size_t wanted = std::numeric_limits<size_t>::max()) {
   const int64_t by_bytes = std::max<int64_t>(1, kBytesRead / reader.RecordLength());
-  return std::min<int64_t>({stop - first, static_cast<int64_t>(kRecordsRead), by_bytes});
+  return std::min<int64_t>({stop - first, static_cast<int64_t>(std::min(kRecordsRead, wanted)), by_bytes});
 }
 
 bool Wanted(char flag, bool deleted) { return (flag == static_cast<char>(dbf::kDeletedFlag)) == deleted; }
@@ -210,37 +219,46 @@ bool Wanted(char flag, bool deleted) { return (flag == static_cast<char>(dbf::kD
 }  // namespace
 
 Batch MakeBatch(TableReader& reader, int64_t first, int64_t stop, const ValueOptions& options, size_t max_records) {
+  Batch batch;
+  MakeBatch(reader, first, stop, options, max_records, batch);
+  return batch;
+}
+
+void MakeBatch(TableReader& reader, int64_t first, int64_t stop, const ValueOptions& options, size_t max_records,
+               Batch& batch) {
   if (!reader.Refusal().empty()) throw std::logic_error("the table's records cannot be read");
   if (!options.Table.empty() && options.Table.size() != 256) {
     throw std::invalid_argument("a code page's table holds 256 characters of 16 bits");
   }
-  Batch batch;
+  batch.Records.clear();
+  batch.Values.clear();
+  batch.Text.clear();
+  batch.Bytes.clear();
+  batch.Bad = {};
   const int64_t most = std::min<int64_t>(stop - first, static_cast<int64_t>(max_records));
   batch.Records.reserve(static_cast<size_t>(most));
   batch.Values.reserve(static_cast<size_t>(most) * options.Columns.size());
   BatchMaker maker(reader, options, batch);
-  std::string records;
   const auto length = static_cast<size_t>(reader.RecordLength());
   int64_t at = first;
   while (at < stop && batch.Records.size() < max_records) {
-    const int64_t count = ReadCount(reader, at, stop);
-    reader.ReadRecords(at, count, records);
+    const int64_t count = ReadCount(reader, at, stop, max_records - batch.Records.size());
+    reader.ReadRecords(at, count, batch.Read);
     for (int64_t r = 0; r < count; ++r) {
-      const char* bytes = records.data() + static_cast<size_t>(r) * length;
+      const char* bytes = batch.Read.data() + static_cast<size_t>(r) * length;
       if (!Wanted(bytes[0], options.Deleted)) continue;
       if (!maker.Add(at + r, bytes)) {
         batch.Next = at + r;
-        return batch;
+        return;
       }
       if (batch.Records.size() >= max_records) {
         batch.Next = at + r + 1;
-        return batch;
+        return;
       }
     }
     at += count;
   }
   batch.Next = at;
-  return batch;
 }
 
 RawBatch MakeRawBatch(TableReader& reader, int64_t first, int64_t stop, bool deleted, size_t max_records) {
@@ -250,8 +268,7 @@ RawBatch MakeRawBatch(TableReader& reader, int64_t first, int64_t stop, bool del
   const auto length = static_cast<size_t>(reader.RecordLength());
   int64_t at = first;
   while (at < stop && batch.Records.size() < max_records) {
-    const int64_t count =
-        std::min<int64_t>(ReadCount(reader, at, stop), static_cast<int64_t>(max_records - batch.Records.size()));
+    const int64_t count = ReadCount(reader, at, stop, max_records - batch.Records.size());
     reader.ReadRecords(at, count, records);
     for (int64_t r = 0; r < count; ++r) {
       const size_t start = static_cast<size_t>(r) * length;

@@ -70,13 +70,19 @@ struct Batch {
   std::string Bytes;
   BadCell Bad;
   int64_t Next = 0;  // the record after the last one looked at
+  std::string Read;  // the records last read from the file
 };
 
 // Makes the values of records first up to stop (from 0) of reader, as
 // options say, taking at most max_records records; a bad cell stops the
 // batch before its record. Throws what TableReader throws, and
-// std::logic_error for a table whose records cannot be read.
+// std::logic_error for a table whose records cannot be read. The second
+// form makes it in batch, whose memory it uses again: a batch made after
+// another in the same memory finds it in the processor's cache, where
+// fresh memory is pages taken from the system each time.
 Batch MakeBatch(TableReader& reader, int64_t first, int64_t stop, const ValueOptions& options, size_t max_records);
+void MakeBatch(TableReader& reader, int64_t first, int64_t stop, const ValueOptions& options, size_t max_records,
+               Batch& batch);
 
 // The records wanted whole, for their cells' bytes as they are.
 struct RawBatch {

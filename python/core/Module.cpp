@@ -35,7 +35,7 @@ namespace pycore {
 namespace {
 
 // Values made at once while whole columns are read.
-constexpr size_t kColumnBatchValues = size_t{1} << 16;
+constexpr size_t kColumnBatchValues = size_t{1} << 12;
 
 std::filesystem::path PathOf(const py::bytes& path) { return {std::string(path)}; }
 
@@ -216,16 +216,17 @@ class Reader {
     const std::shared_ptr<TableReader> reader = reader_;
     std::vector<std::unique_ptr<ColumnValues>> values;
     for (const size_t c : columns) {
-      values.push_back(std::make_unique<ColumnValues>(reader->Columns().at(c).Type, arrays && !decimal));
+      values.push_back(std::make_unique<ColumnValues>(reader->Columns().at(c).Type, arrays && !decimal,
+                                                      static_cast<size_t>(std::max<int64_t>(0, stop - first))));
     }
     const size_t width = columns.size();
     const size_t per_batch = std::max<size_t>(1, kColumnBatchValues / std::max<size_t>(1, width));
+    Batch batch;
+    std::vector<size_t> typed(width);
     for (int64_t at = first; at < stop;) {
-      Batch batch;
-      std::vector<size_t> typed(width);
       try {
         const py::gil_scoped_release release;
-        batch = MakeBatch(*reader, at, stop, options, per_batch);
+        MakeBatch(*reader, at, stop, options, per_batch, batch);
         for (size_t c = 0; c < width; ++c) typed[c] = values[c]->AddTyped(batch, c, width);
       } catch (const std::system_error& e) {
         RaiseOsError(e, path_);

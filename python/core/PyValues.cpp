@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace pycore {
@@ -73,6 +74,20 @@ PyObject* Checked(PyObject* object) {
   return object;
 }
 
+// Whether text holds the size characters of chars.
+bool SameText(PyObject* text, const char16_t* chars, size_t size) {
+  if (PyUnicode_GET_LENGTH(text) != static_cast<Py_ssize_t>(size)) return false;
+  if (PyUnicode_KIND(text) == PyUnicode_2BYTE_KIND) {
+    return std::memcmp(PyUnicode_2BYTE_DATA(text), chars, size * 2) == 0;
+  }
+  if (PyUnicode_KIND(text) != PyUnicode_1BYTE_KIND) return false;
+  const Py_UCS1* data = PyUnicode_1BYTE_DATA(text);
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] != chars[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void ImportDateTime() {
@@ -92,13 +107,18 @@ PyObject* Convert(const Batch& batch, const Value& value, const std::string& enc
   return Checked(PyBytes_FromStringAndSize(batch.Bytes.data() + value.Start, static_cast<Py_ssize_t>(value.Size)));
 }
 
-ColumnValues::ColumnValues(uint8_t type, bool arrays) : objects_(Checked(PyList_New(0))) {
+ColumnValues::ColumnValues(uint8_t type, bool arrays, size_t most) : objects_(Checked(PyList_New(0))) {
   mode_ = !arrays       ? Mode::kObjects
           : type == 'N' ? Mode::kInt
           : type == 'F' ? Mode::kFloat
           : type == 'L' ? Mode::kBool
           : type == 'D' ? Mode::kDate
                         : Mode::kObjects;
+  // Room for all at once: a vector that grows copies what it holds into
+  // fresh memory each time.
+  if (mode_ == Mode::kInt || mode_ == Mode::kDate) ints_.reserve(most);
+  if (mode_ == Mode::kFloat) floats_.reserve(most);
+  if (mode_ == Mode::kBool) bools_.reserve(most);
 }
 
 bool ColumnValues::AddTyped(const Value& value) {
@@ -145,7 +165,18 @@ bool ColumnValues::Add(const Batch& batch, const Value& value, const std::string
                        PyObject* decimal_type) {
   if (AddTyped(value)) return true;
   if (mode_ != Mode::kObjects) MakeObjects();
-  PyObject* object = Convert(batch, value, encoding, bad, decimal_type);
+  // A text the same as the one before it is the same str: columns repeat
+  // their values (a town, a code), and a str held again costs neither the
+  // making nor the memory of a copy.
+  PyObject* object = nullptr;
+  if (value.Type == Kind::kText && last_text_ != nullptr &&
+      SameText(last_text_, batch.Text.data() + value.Start, value.Size)) {
+    object = last_text_;
+    Py_INCREF(object);
+  } else {
+    object = Convert(batch, value, encoding, bad, decimal_type);
+    if (object != nullptr && value.Type == Kind::kText) last_text_ = object;
+  }
   if (object == nullptr) return false;
   const int appended = PyList_Append(objects_, object);
   Py_DECREF(object);

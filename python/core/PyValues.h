@@ -33,8 +33,8 @@ PyObject* Convert(const Batch& batch, const Value& value, const std::string& enc
 class ColumnValues {
  public:
   // type is the column's type letter; arrays whether typed arrays are
-  // wanted at all.
-  ColumnValues(uint8_t type, bool arrays);
+  // wanted at all; most the most values it will be given.
+  ColumnValues(uint8_t type, bool arrays, size_t most);
   ~ColumnValues() { Py_XDECREF(objects_); }
   ColumnValues(const ColumnValues&) = delete;
   ColumnValues& operator=(const ColumnValues&) = delete;
@@ -64,7 +64,8 @@ class ColumnValues {
   std::vector<int64_t> ints_;  // kInt, and kDate as YYYYMMDD (0 for None)
   std::vector<double> floats_;
   std::vector<uint8_t> bools_;
-  PyObject* objects_;  // owned
+  PyObject* objects_;              // owned
+  PyObject* last_text_ = nullptr;  // the last text added, held by objects_
 };
 
 }  // namespace pycore

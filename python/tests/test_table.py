@@ -88,6 +88,16 @@ def test_the_declared_code_page_decodes_text(make_table, driver, text, encoding)
     assert same_as_dbfread(path) == [(text,)]
 
 
+def test_texts_that_repeat_read_as_dbfread_reads_them(make_table):
+    # Runs of one text, texts of one length that differ in their last
+    # letter, Latin and Cyrillic (one and two bytes a character in a str),
+    # over more records than one batch takes.
+    texts = ["ab", "ab", "ac", "ac", "ab", "", "", "яб", "яб", "яв", "ab", "°", "°", "¤", "e", "Я", "я"]
+    records = [texts[i % len(texts) if i % 300 else 0].encode("cp866").ljust(4) for i in range(9000)]
+    path = make_table([("T", "C", 4, 0)], records)
+    assert [r[0] for r in same_as_dbfread(path)][:len(texts)] == ["ab"] + texts[1:]
+
+
 def test_an_encoding_given_wins_and_a_codec_of_several_bytes_decodes(make_table):
     path = make_table([("T", "C", 12, 0)], ["日本語".encode("utf-8").ljust(12), b"abc".ljust(12)], driver=0)
     assert same_as_dbfread(path, encoding="utf-8") == [("日本語",), ("abc",)]

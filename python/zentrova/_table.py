@@ -19,8 +19,11 @@ _UNDECLARED = "ascii"
 _ERRORS = ("strict", "replace", "raw")
 _UNDEFINED = "\ufffe"
 # Records made into Python objects at once: a batch's values are made with
-# the lock released, then converted together.
-_BATCH_VALUES = 1 << 16
+# the lock released, then converted together. A batch's objects are freed
+# as the caller goes through the next batch: small batches keep them in
+# the same memory, in the processor's cache, where large ones take fresh
+# pages from the system for each batch.
+_BATCH_VALUES = 1 << 12
 
 _REASONS = {"N": "not a number", "F": "not a number", "D": "not a date", "L": "not a logical",
             "M": "not a memo block number", "C": "not text in the table's encoding"}
