@@ -55,7 +55,7 @@ class PathList {
 
   std::unique_ptr<platform::Input> input_;
   char separator_;
-  std::string held_;    // read, from the start of the next entry on
+  std::string held_;    // the bytes read; the entries before start_ are given
   size_t start_ = 0;    // where the next entry starts in held_
   size_t scanned_ = 0;  // held_ up to here holds no separator after start_
   bool ended_ = false;  // the list's end was read
