@@ -4,15 +4,18 @@
 # reads its first megabyte in one read, counts the flags and closes it,
 # with all cores and with one job, the tool the same way (--quiet), and
 # with all cores its --json report of every table, to /dev/null and to a
-# file. Each is timed several times, interleaved, and the best run counts.
-# Prints tables per second, the tool's time as a multiple of the walk's
-# with the targets (at most 1.5 with all cores, --json too, at most 2 with
-# one job), the system calls
-# per table of each (by strace, when it is there, on one folder of 1000),
-# and a shell loop of shapelib's dbfinfo over the same files.
+# new file, and beside that file the floor of its writing alone:
+# bench/bare_write.c writing the same bytes to a new file from one thread
+# in writes of 64 KiB. Each is timed several times, interleaved, and the
+# best run counts. Prints tables per second, the tool's time as a multiple
+# of the walk's with the targets (at most 1.5 with all cores, --json too,
+# at most 2 with one job), the system calls per table of each (by strace,
+# when it is there, on one folder of 1000), and a shell loop of shapelib's
+# dbfinfo over the same files.
 # Usage: bench/inspect_cost.sh [COUNT] [path/to/zentrova-inspect]
 #   (defaults: 100000, build/release/inspect/zentrova-inspect)
 #   RUNS=N: timed runs of each (default 3)
+#   DBFINFO=0: without the dbfinfo loop (minutes over 100,000 tables)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,31 +53,42 @@ for i in range(count):
 PY
 
 cc -O2 -pthread -o "$work/bare_walk" bench/bare_walk.c
+cc -O2 -o "$work/bare_write" bench/bare_write.c
 cores=$(nproc)
 
-# The best of the runs of a command, in seconds; its output goes to
-# $work/NAME.out, or to /dev/null for a name ending in _null.
+# The best of the runs of a command, in seconds; its output goes to a new
+# file $work/NAME.out (the last run's removed before the timing), or to
+# /dev/null for a name ending in _null.
 declare -A best=()
+keep_best() {
+  best[$1]=$(python3 -c "import sys; t = float(sys.argv[1]); b = sys.argv[2]; print(min(t, float(b)) if b else t)" "$2" "${best[$1]:-}")
+}
 timed() {
   local name=$1
   shift
   local start end out="$work/$name.out"
   [[ $name == *_null ]] && out=/dev/null
+  [[ $out == /dev/null ]] || rm -f "$out"
   start=$(date +%s.%N)
   "$@" >"$out" || true
   end=$(date +%s.%N)
-  best[$name]=$(python3 -c "import sys; t = float(sys.argv[2]) - float(sys.argv[1]); b = sys.argv[3]; print(min(t, float(b)) if b else t)" "$start" "$end" "${best[$name]:-}")
+  keep_best "$name" "$(python3 -c "import sys; print(float(sys.argv[2]) - float(sys.argv[1]))" "$start" "$end")"
 }
 for ((run = 0; run < runs; ++run)); do
   timed tool_all "$program" --quiet "$work/tables"
   timed walk_all "$work/bare_walk" "$cores" "$work/tables"
   timed json_null "$program" --json "$work/tables"
   timed json_file "$program" --json "$work/tables"
+  rm -f "$work/write.out"
+  keep_best write_file "$("$work/bare_write" "$work/json_file.out" "$work/write.out")"
+  rm -f "$work/write.out"
   timed tool_one "$program" --quiet --jobs 1 "$work/tables"
   timed walk_one "$work/bare_walk" 1 "$work/tables"
 done
 t0=$(date +%s.%N)
-for f in "$work"/tables/*/*.dbf; do dbfinfo "$f" >/dev/null 2>&1 || true; done
+if [[ ${DBFINFO:-1} != 0 ]]; then
+  for f in "$work"/tables/*/*.dbf; do dbfinfo "$f" >/dev/null 2>&1 || true; done
+fi
 t1=$(date +%s.%N)
 
 # System calls per table, on the first folder alone: the run's own calls
@@ -87,10 +101,11 @@ calls() {
 echo "tables: $count, of which $(grep -c '^! records' "$work/tool_all.out") reported with a record count that does not match"
 echo "(the tool does every check its diagnosis makes today; best of $runs runs; load average $(cut -d' ' -f1-3 /proc/loadavg) on $cores cores)"
 python3 - "$count" "$cores" "${best[tool_all]}" "${best[walk_all]}" "${best[tool_one]}" "${best[walk_one]}" "$t0" "$t1" \
-  "${best[json_null]}" "${best[json_file]}" "$(wc -c <"$work/json_file.out")" <<'PY'
+  "${best[json_null]}" "${best[json_file]}" "$(wc -c <"$work/json_file.out")" "${best[write_file]}" "${DBFINFO:-1}" <<'PY'
 import sys
 count, cores = int(sys.argv[1]), int(sys.argv[2])
-tool_all, walk_all, tool_one, walk_one, t0, t1, json_null, json_file, json_bytes = map(float, sys.argv[3:])
+tool_all, walk_all, tool_one, walk_one, t0, t1, json_null, json_file, json_bytes, write_file = map(float, sys.argv[3:13])
+loop = sys.argv[13] != "0"
 def line(name, seconds):
     print(f"{name:34} {seconds:8.3f} s {count / seconds:10.0f} tables/s")
 line(f"zentrova-inspect, {cores} jobs:", tool_all)
@@ -99,12 +114,18 @@ line(f"--json to a file, {cores} jobs:", json_file)
 line(f"bare walk, {cores} threads:", walk_all)
 line("zentrova-inspect, 1 job:", tool_one)
 line("bare walk, 1 thread:", walk_one)
-line("dbfinfo loop:", t1 - t0)
+if loop:
+    line("dbfinfo loop:", t1 - t0)
 print(f"ratio (zentrova-inspect time / bare walk time): all cores {tool_all / walk_all:.2f} (target at most 1.5), "
       f"one job {tool_one / walk_one:.2f} (target at most 2)")
 print(f"ratio (--json time / bare walk time, all cores): to /dev/null {json_null / walk_all:.2f}, "
       f"to a file {json_file / walk_all:.2f} (target at most 1.5; {json_bytes / 1e6:.0f} MB of reports)")
-print(f"ratio (dbfinfo loop time / zentrova-inspect time): all cores {(t1 - t0) / tool_all:.1f}, one job {(t1 - t0) / tool_one:.1f}")
+print(f"the same {json_bytes / 1e6:.0f} MB written to a new file by bare_write, one thread, 64 KiB writes: "
+      f"{write_file:.3f} s, {write_file / walk_all:.2f} x the bare walk; --json to a file / (bare walk + that write): "
+      f"{json_file / (walk_all + write_file):.2f}")
+if loop:
+    print(f"ratio (dbfinfo loop time / zentrova-inspect time): all cores {(t1 - t0) / tool_all:.1f}, "
+          f"one job {(t1 - t0) / tool_one:.1f}")
 PY
 if command -v strace >/dev/null; then
   echo "system calls per table, one job: zentrova-inspect $(calls "$program" --quiet --jobs 1 "$work/tables/f000"), bare walk $(calls "$work/bare_walk" 1 "$work/tables/f000")"

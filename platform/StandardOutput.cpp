@@ -3,20 +3,13 @@
 #include <utility>
 
 namespace platform {
-namespace {
-
-// Bytes held before they are written: writes of about this size, and a
-// report is never split across two of them.
-constexpr size_t kPiece = size_t{64} << 10;
-
-}  // namespace
 
 bool Output::Write(std::string_view text) {
   if (failure_) return false;
   if (pieces_.empty()) pieces_.push_back(Spare());
   pieces_.back() += text;
   held_ += text.size();
-  return held_ < kPiece || Flush();
+  return held_ < piece_ || Flush();
 }
 
 bool Output::Give(std::string& text) {
@@ -24,7 +17,7 @@ bool Output::Give(std::string& text) {
   if (text.empty()) return true;
   held_ += text.size();
   pieces_.push_back(std::move(text));
-  const bool written = held_ < kPiece || Flush();
+  const bool written = held_ < piece_ || Flush();
   text = Spare();
   return written;
 }

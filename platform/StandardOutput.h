@@ -6,6 +6,7 @@
 #ifndef ZENTROVA_PLATFORM_STANDARDOUTPUT_H_
 #define ZENTROVA_PLATFORM_STANDARDOUTPUT_H_
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@ namespace platform {
 // Standard output. After a failure nothing more is written.
 class Output {
  public:
+  // Text is held until piece bytes or more are, then written out.
+  explicit Output(size_t piece = size_t{64} << 10) : piece_(piece) {}
   virtual ~Output() = default;
 
   // Adds text, which is written out whole with the piece it ends; false
@@ -60,6 +63,7 @@ class Output {
   // is one.
   std::string Spare();
 
+  const size_t piece_;
   // The text held, in the order it came: what Write is given is added to the
   // last piece.
   std::vector<std::string> pieces_;

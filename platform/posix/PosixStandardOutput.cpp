@@ -20,8 +20,10 @@ std::error_code LastError() { return {errno, std::generic_category()}; }
 
 class PosixOutput final : public Output {
  public:
-  // closed: standard output was closed when the program started.
-  explicit PosixOutput(bool closed) {
+  // closed: standard output was closed when the program started. Pieces
+  // of 256 KiB: a quarter of the writes of 64 KiB ones, and 187 MB of
+  // reports written to a file in a tenth less time.
+  explicit PosixOutput(bool closed) : Output(size_t{256} << 10) {
     if (closed) Fail(std::error_code(EBADF, std::generic_category()));
   }
 
