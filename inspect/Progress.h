@@ -23,7 +23,13 @@ class Progress {
 
   // Shows the figures at now once the run has lasted a second, at most
   // five times a second; the tables in all where total is known.
-  void Update(size_t done, std::optional<size_t> total, size_t problems, Clock::time_point now = Clock::now());
+  void Update(size_t done, std::optional<size_t> total, size_t problems, Clock::time_point now);
+
+  // The same now; without a terminal it does not look at the clock, since
+  // a run calls it for every report.
+  void Update(size_t done, std::optional<size_t> total, size_t problems) {
+    if (terminal_ != nullptr) Update(done, total, problems, Clock::now());
+  }
 
   // Removes the line, if one was shown.
   void Clear();
