@@ -319,6 +319,11 @@ PYBIND11_MODULE(_core, m) {
       .def("__next__", &pycore::InspectionReports::Next, "The next report, in the order of the paths.")
       .def("close", &pycore::InspectionReports::Close, "Ends the run, waiting for its threads.");
 
+  py::class_<pycore::ArrayMemory>(m, "ArrayMemory", py::buffer_protocol()).def_buffer([](pycore::ArrayMemory& memory) {
+    return py::buffer_info(memory.Data(), 1, py::format_descriptor<uint8_t>::format(),
+                           static_cast<py::ssize_t>(memory.Size()));
+  });
+
   py::class_<pycore::Reader>(m, "Reader")
       .def(py::init<const py::bytes&>(), py::arg("path"))
       .def_property_readonly("refusal", [](const pycore::Reader& r) { return r.Table().Refusal(); })

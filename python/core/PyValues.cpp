@@ -145,7 +145,7 @@ bool ColumnValues::AddTyped(const Value& value) {
       return true;
     case Mode::kDate:
       if (kind != Kind::kDate && kind != Kind::kNone) return false;
-      ints_.push_back(kind == Kind::kDate ? value.Int : 0);
+      ints_.push_back(kind == Kind::kDate ? Days(value.Int) : kNotATime);
       return true;
     case Mode::kObjects:
       return false;
@@ -210,12 +210,13 @@ void ColumnValues::MakeObjects() {
       break;
     case Mode::kDate:
       for (const int64_t v : ints_) {
-        if (v == 0) {
+        if (v == kNotATime) {
           Py_INCREF(Py_None);
           append(Py_None);
         } else {
-          append(
-              PyDate_FromDate(static_cast<int>(v / 10000), static_cast<int>(v / 100 % 100), static_cast<int>(v % 100)));
+          const std::chrono::year_month_day day{std::chrono::sys_days(std::chrono::days(v))};
+          append(PyDate_FromDate(static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
+                                 static_cast<int>(static_cast<unsigned>(day.day()))));
         }
       }
       break;
@@ -228,22 +229,28 @@ void ColumnValues::MakeObjects() {
   mode_ = Mode::kObjects;
 }
 
+void* ArrayMemory::Data() {
+  return std::visit([](auto& items) { return static_cast<void*>(items.data()); }, items_);
+}
+
+size_t ArrayMemory::Size() const {
+  return std::visit([](const auto& items) { return items.size() * sizeof(items[0]); }, items_);
+}
+
 PyObject* ColumnValues::Take() {
-  const auto array = [](const char* dtype, const void* data, size_t size) {
-    PyObject* bytes =
-        Checked(PyByteArray_FromStringAndSize(static_cast<const char*>(data), static_cast<Py_ssize_t>(size)));
-    return Checked(Py_BuildValue("(sN)", dtype, bytes));
+  const auto array = [](const char* dtype, auto& items) {
+    PyObject* memory = pybind11::cast(ArrayMemory(std::move(items))).release().ptr();
+    return Checked(Py_BuildValue("(sN)", dtype, memory));
   };
   switch (mode_) {
     case Mode::kInt:
-      return array("int64", ints_.data(), ints_.size() * sizeof(int64_t));
+      return array("int64", ints_);
     case Mode::kFloat:
-      return array("float64", floats_.data(), floats_.size() * sizeof(double));
+      return array("float64", floats_);
     case Mode::kBool:
-      return array("bool", bools_.data(), bools_.size());
+      return array("bool", bools_);
     case Mode::kDate:
-      for (int64_t& v : ints_) v = v == 0 ? kNotATime : Days(v);
-      return array("datetime64[D]", ints_.data(), ints_.size() * sizeof(int64_t));
+      return array("datetime64[D]", ints_);
     case Mode::kObjects:
       break;
   }

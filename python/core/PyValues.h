@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "python/core/CellValues.h"
@@ -25,6 +26,21 @@ void ImportDateTime();
 // pybind11's error_already_set for any other failure.
 PyObject* Convert(const Batch& batch, const Value& value, const std::string& encoding, BadCells bad,
                   PyObject* decimal_type);
+
+// The bytes of a column's typed array, held for NumPy, which takes them
+// through the buffer protocol as they are: no copy, and no fresh memory
+// filled while the interpreter's lock is held.
+class ArrayMemory {
+ public:
+  template <typename Item>
+  explicit ArrayMemory(std::vector<Item> items) : items_(std::move(items)) {}
+
+  void* Data();
+  size_t Size() const;  // in bytes
+
+ private:
+  std::variant<std::vector<int64_t>, std::vector<double>, std::vector<uint8_t>> items_;
+};
 
 // One column's values gathered over many batches: a list of objects, or,
 // where arrays are wanted, the bytes of a NumPy array of one type for as
@@ -47,8 +63,8 @@ class ColumnValues {
   // Adds value; false as Convert gives nullptr.
   bool Add(const Batch& batch, const Value& value, const std::string& encoding, BadCells bad, PyObject* decimal_type);
 
-  // ("list", list) or (dtype name, bytearray of the array's bytes), a new
-  // reference.
+  // ("list", list) or (dtype name, ArrayMemory of the array's bytes), a
+  // new reference; the ArrayMemory's type must be known to Python.
   PyObject* Take();
 
  private:
@@ -61,7 +77,7 @@ class ColumnValues {
   void MakeObjects();
 
   Mode mode_;
-  std::vector<int64_t> ints_;  // kInt, and kDate as YYYYMMDD (0 for None)
+  std::vector<int64_t> ints_;  // kInt, and kDate as days since 1970 (NumPy's NaT for None)
   std::vector<double> floats_;
   std::vector<uint8_t> bools_;
   PyObject* objects_;              // owned

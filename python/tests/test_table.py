@@ -242,6 +242,15 @@ def test_a_bad_cell_raises_or_gives_none_or_its_bytes(make_table, kind, width, c
         assert table.read_columns()["X"] == [None, cell]
 
 
+def test_typed_values_before_a_cell_kept_as_bytes_become_objects(make_table):
+    path = make_table([("D", "D", 8, 0), ("N", "N", 3, 0), ("L", "L", 1, 0)],
+                      [b"19991231  7T", b"        -12F", b"00010101  0T", b"2024-1-1x7?x"])
+    with zentrova.Table(path, errors="raw") as table:
+        assert table.read_columns() == {
+            "D": [datetime.date(1999, 12, 31), None, datetime.date(1, 1, 1), b"2024-1-1"],
+            "N": [7, -12, 0, b"x7?"], "L": [True, False, True, b"x"]}
+
+
 def test_text_the_code_page_lacks(make_table):
     path = make_table([("T", "C", 3, 0)], [b"a\x98b"], driver=0xC9)
     with zentrova.Table(path) as table, pytest.raises(zentrova.CellError) as raised:
