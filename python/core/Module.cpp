@@ -123,11 +123,88 @@ std::string RepairJson(const py::bytes& path, const std::string& mode, const py:
   return repair::OutcomeJson(name, outcome);
 }
 
+// A batch of records read and parsed without the lock, made tuples a
+// piece at a time: large batches hand the lock over seldom where threads
+// share it, and small pieces, each freed as the caller goes through the
+// next, keep their objects in the same memory.
+class RecordBatch {
+ public:
+  // The batches' memory once they are done, for the next batch of their
+  // table: changed only with the interpreter's lock held. It holds room
+  // for one, which is all that is kept.
+  using Spares = std::vector<Batch>;
+
+  RecordBatch(Batch batch, std::vector<size_t> columns, BadCells bad, std::string encoding, py::object decimal_type,
+              std::shared_ptr<Spares> spares)
+      : batch_(std::move(batch)),
+        columns_(std::move(columns)),
+        bad_(bad),
+        encoding_(std::move(encoding)),
+        decimal_type_(std::move(decimal_type)),
+        spares_(std::move(spares)) {}
+  ~RecordBatch() {
+    // A batch moved from has no spares.
+    if (spares_ != nullptr && spares_->empty()) spares_->push_back(std::move(batch_));
+  }
+  RecordBatch(RecordBatch&&) = default;
+  RecordBatch(const RecordBatch&) = delete;
+  RecordBatch& operator=(const RecordBatch&) = delete;
+  RecordBatch& operator=(RecordBatch&&) = delete;
+
+  // The record after the last one the batch looked at.
+  int64_t Next() const { return batch_.Next; }
+
+  // The next records as tuples, at most most of them: (records, bad), bad
+  // None or (record, column, bytes, memo) for the cell that ends the
+  // batch after them; records empty and bad None at the end.
+  py::tuple Take(size_t most) {
+    py::list records;
+    if (done_) return py::make_tuple(records, py::none());
+    const size_t width = columns_.size();
+    const size_t end = std::min(batch_.Records.size(), at_ + std::max<size_t>(1, most));
+    for (; at_ < end; ++at_) {
+      py::tuple record(width);
+      for (size_t c = 0; c < width; ++c) {
+        const Value& value = batch_.Values[at_ * width + c];
+        PyObject* object = Convert(batch_, value, encoding_, bad_, decimal_type_.ptr());
+        if (object == nullptr) {
+          // Text the codec cannot decode ends the batch before its
+          // record, as a bad cell does.
+          done_ = true;
+          const py::bytes cell(batch_.Bytes.data() + value.Start, value.Size);
+          return py::make_tuple(records, py::make_tuple(batch_.Records[at_], columns_[c], cell, false));
+        }
+        PyTuple_SET_ITEM(record.ptr(), static_cast<Py_ssize_t>(c), object);
+      }
+      records.append(std::move(record));
+    }
+    if (at_ < batch_.Records.size()) return py::make_tuple(records, py::none());
+    done_ = true;
+    py::object bad_cell = py::none();
+    if (batch_.Bad.Record >= 0) {
+      bad_cell = py::make_tuple(batch_.Bad.Record, batch_.Bad.Column, py::bytes(batch_.Bad.Bytes), batch_.Bad.Memo);
+    }
+    return py::make_tuple(records, bad_cell);
+  }
+
+ private:
+  Batch batch_;
+  std::vector<size_t> columns_;
+  BadCells bad_;
+  std::string encoding_;
+  py::object decimal_type_;
+  std::shared_ptr<Spares> spares_;
+  size_t at_ = 0;      // the next record to make
+  bool done_ = false;  // the last records, and the bad cell, were taken
+};
+
 // A table open for reading, with its values turned into Python objects a
 // batch at a time.
 class Reader {
  public:
   explicit Reader(const py::bytes& path) : path_(path) {
+    // Room for the one spare batch kept: giving it back takes no memory.
+    spares_->reserve(1);
     const std::filesystem::path name = PathOf(path);
     try {
       const py::gil_scoped_release release;
@@ -157,11 +234,11 @@ class Reader {
     }
   }
 
-  // The records first up to stop as tuples, at most max_records of them:
-  // (records, next, bad), bad None or (record, column, bytes, memo).
-  py::tuple Records(int64_t first, int64_t stop, const std::vector<size_t>& columns, bool decimal, bool deleted,
-                    const std::string& bad, const std::u16string& table, const std::string& encoding,
-                    const py::object& decimal_type, size_t max_records) {
+  // The records first up to stop, at most max_records of them, read and
+  // parsed, to be made tuples by the batch.
+  RecordBatch Records(int64_t first, int64_t stop, const std::vector<size_t>& columns, bool decimal, bool deleted,
+                      const std::string& bad, const std::u16string& table, const std::string& encoding,
+                      const py::object& decimal_type, size_t max_records) {
     ValueOptions options;
     options.Columns = columns;
     options.Decimal = decimal;
@@ -169,37 +246,20 @@ class Reader {
     options.Bad = bad == "replace" ? BadCells::kNone : bad == "raw" ? BadCells::kRaw : BadCells::kStop;
     options.Table = table;
     Batch batch;
+    if (!spares_->empty()) {
+      batch = std::move(spares_->back());
+      spares_->pop_back();
+    }
     {
       const std::shared_ptr<TableReader> reader = reader_;
       try {
         const py::gil_scoped_release release;
-        batch = MakeBatch(*reader, first, stop, options, max_records);
+        MakeBatch(*reader, first, stop, options, max_records, batch);
       } catch (const std::system_error& e) {
         RaiseOsError(e, path_);
       }
     }
-    py::list records;
-    const size_t width = columns.size();
-    for (size_t r = 0; r < batch.Records.size(); ++r) {
-      py::tuple record(width);
-      for (size_t c = 0; c < width; ++c) {
-        const Value& value = batch.Values[r * width + c];
-        PyObject* object = Convert(batch, value, encoding, options.Bad, decimal_type.ptr());
-        if (object == nullptr) {
-          // Text the codec cannot decode ends the batch before its
-          // record, as a bad cell does.
-          const py::bytes cell(batch.Bytes.data() + value.Start, value.Size);
-          return py::make_tuple(records, batch.Records[r], py::make_tuple(batch.Records[r], columns[c], cell, false));
-        }
-        PyTuple_SET_ITEM(record.ptr(), static_cast<Py_ssize_t>(c), object);
-      }
-      records.append(std::move(record));
-    }
-    py::object bad_cell = py::none();
-    if (batch.Bad.Record >= 0) {
-      bad_cell = py::make_tuple(batch.Bad.Record, batch.Bad.Column, py::bytes(batch.Bad.Bytes), batch.Bad.Memo);
-    }
-    return py::make_tuple(records, batch.Next, bad_cell);
+    return {std::move(batch), columns, options.Bad, encoding, decimal_type, spares_};
   }
 
   // Whole columns of the live records first up to stop: (columns, bad),
@@ -289,6 +349,7 @@ class Reader {
  private:
   py::bytes path_;
   std::shared_ptr<TableReader> reader_;
+  std::shared_ptr<RecordBatch::Spares> spares_ = std::make_shared<RecordBatch::Spares>();
 };
 
 }  // namespace
@@ -323,6 +384,10 @@ PYBIND11_MODULE(_core, m) {
     return py::buffer_info(memory.Data(), 1, py::format_descriptor<uint8_t>::format(),
                            static_cast<py::ssize_t>(memory.Size()));
   });
+
+  py::class_<pycore::RecordBatch>(m, "RecordBatch")
+      .def_property_readonly("next", &pycore::RecordBatch::Next)
+      .def("take", &pycore::RecordBatch::Take, py::arg("most"));
 
   py::class_<pycore::Reader>(m, "Reader")
       .def(py::init<const py::bytes&>(), py::arg("path"))

@@ -251,6 +251,23 @@ def test_typed_values_before_a_cell_kept_as_bytes_become_objects(make_table):
             "N": [7, -12, 0, b"x7?"], "L": [True, False, True, b"x"]}
 
 
+@pytest.mark.parametrize("bad_at", [0, 4095, 4096, 4500, 65535, 65536, 69999])
+def test_a_bad_cell_among_many_records_ends_them_where_it_is(make_table, bad_at):
+    # Records are read 65,536 cells at a time and made 4,096 at a time:
+    # a bad cell anywhere, at their edges too, comes after all before it.
+    records = [b"%3d" % (i % 1000) if i != bad_at else b"x7?" for i in range(70000)]
+    path = make_table([("N", "N", 3, 0)], records)
+    with zentrova.Table(path) as table:
+        got = []
+        with pytest.raises(zentrova.CellError) as raised:
+            for (value,) in table.records():
+                got.append(value)
+        assert raised.value.record == bad_at
+        assert got == [i % 1000 for i in range(bad_at)]
+    with zentrova.Table(path, errors="replace") as table:
+        assert [v for (v,) in table.records()] == [None if i == bad_at else i % 1000 for i in range(70000)]
+
+
 def test_text_the_code_page_lacks(make_table):
     path = make_table([("T", "C", 3, 0)], [b"a\x98b"], driver=0xC9)
     with zentrova.Table(path) as table, pytest.raises(zentrova.CellError) as raised:

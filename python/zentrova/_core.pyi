@@ -19,6 +19,10 @@ class InspectionRun:
     def __next__(self) -> dict[str, object]: ...
     def close(self) -> None: ...
 
+class RecordBatch:
+    next: int
+    def take(self, most: int) -> tuple[list[tuple[object, ...]], tuple[int, int, bytes, bool] | None]: ...
+
 class ArrayMemory:
     def __buffer__(self, flags: int) -> memoryview: ...
 
@@ -44,7 +48,7 @@ class Reader:
         encoding: str,
         decimal_type: type[decimal.Decimal],
         max_records: int,
-    ) -> tuple[list[tuple[object, ...]], int, tuple[int, int, bytes, bool] | None]: ...
+    ) -> RecordBatch: ...
     def columns_of(
         self,
         first: int,

@@ -18,12 +18,14 @@ _CODECS = {437: "cp437", 850: "cp850", 852: "cp852", 865: "cp865", 866: "cp866",
 _UNDECLARED = "ascii"
 _ERRORS = ("strict", "replace", "raw")
 _UNDEFINED = "\ufffe"
-# Records made into Python objects at once: a batch's values are made with
-# the lock released, then converted together. A batch's objects are freed
-# as the caller goes through the next batch: small batches keep them in
-# the same memory, in the processor's cache, where large ones take fresh
-# pages from the system for each batch.
-_BATCH_VALUES = 1 << 12
+# Values read and parsed at once with the lock released: threads that
+# read at the same time hand the lock over once a batch.
+_READ_VALUES = 1 << 16
+# Values made into Python objects at once. A piece's objects are freed as
+# the caller goes through the next: small pieces keep them in the same
+# memory, in the processor's cache, where large ones take fresh pages from
+# the system for each.
+_PIECE_VALUES = 1 << 12
 
 _REASONS = {"N": "not a number", "F": "not a number", "D": "not a date", "L": "not a logical",
             "M": "not a memo block number", "C": "not text in the table's encoding"}
@@ -115,7 +117,7 @@ class Table:
                         for n, t, w, d, _ in core.columns]
         self._count = core.count
         self._deleted = None
-        self._batches = {}  # the batches records() is going through, by id
+        self._batches = {}  # the pieces of records records() is going through, by id
 
     # The table's facts.
 
@@ -224,18 +226,8 @@ class Table:
         return self._records(core, indexes, first, last, bool(deleted), bool(raw))
 
     def _records(self, core, indexes, first, last, deleted, raw):
-        per_batch = max(1, _BATCH_VALUES // max(1, len(indexes)))
-        at = first
-        while at < last:
-            if self._core is None:
-                raise ValueError("I/O operation on a closed table")
-            if raw:
-                records, at = core.raw_records(at, last, indexes, deleted, per_batch)
-                bad = None
-            else:
-                records, at, bad = core.records(at, last, indexes, self._decimal, deleted, self._errors,
-                                                self._table, self._encoding, decimal.Decimal, per_batch)
-            # close() empties the batch, so that the loop ends at once.
+        for records, bad in self._pieces(core, indexes, first, last, deleted, raw):
+            # close() empties the piece, so that the loop ends at once.
             self._batches[id(records)] = records
             try:
                 yield from records
@@ -245,6 +237,30 @@ class Table:
                 raise ValueError("I/O operation on a closed table")
             if bad is not None:
                 self._raise(*bad)
+
+    def _pieces(self, core, indexes, first, last, deleted, raw):
+        """The records a piece at a time, each with the bad cell that ends
+        the records after it, or None."""
+        width = max(1, len(indexes))
+        per_piece = max(1, _PIECE_VALUES // width)
+        at = first
+        while at < last:
+            if self._core is None:
+                raise ValueError("I/O operation on a closed table")
+            if raw:
+                records, at = core.raw_records(at, last, indexes, deleted, per_piece)
+                yield records, None
+                continue
+            batch = core.records(at, last, indexes, self._decimal, deleted, self._errors, self._table,
+                                 self._encoding, decimal.Decimal, max(1, _READ_VALUES // width))
+            at = batch.next
+            while True:
+                records, bad = batch.take(per_piece)
+                if not records and bad is None:
+                    break
+                yield records, bad
+                if bad is not None:
+                    return
 
     def _raise(self, record, column, cell, memo):
         field = self._fields[column]
