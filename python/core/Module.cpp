@@ -39,6 +39,18 @@ constexpr size_t kColumnBatchValues = size_t{1} << 12;
 
 std::filesystem::path PathOf(const py::bytes& path) { return {std::string(path)}; }
 
+// The bytes of a path given as str, bytes or os.PathLike, as os.fsencode
+// gives them: here, where they are many, without a call of Python's for
+// each. Raises TypeError for any other object.
+std::string FileSystemBytes(py::handle path) {
+  const py::object name = py::reinterpret_steal<py::object>(PyOS_FSPath(path.ptr()));
+  if (!name) throw py::error_already_set();
+  const py::object bytes =
+      PyBytes_Check(name.ptr()) ? name : py::reinterpret_steal<py::object>(PyUnicode_EncodeFSDefault(name.ptr()));
+  if (!bytes) throw py::error_already_set();
+  return {PyBytes_AS_STRING(bytes.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(bytes.ptr()))};
+}
+
 // Raises the OSError that error stands for, naming path: Python picks its
 // subclass (FileNotFoundError, PermissionError...) from the error number.
 [[noreturn]] void RaiseOsError(const std::system_error& error, const py::bytes& path) {
@@ -369,10 +381,9 @@ PYBIND11_MODULE(_core, m) {
   m.def("hardware_threads", [] { return std::max(1u, std::thread::hardware_concurrency()); });
 
   py::class_<pycore::InspectionReports>(m, "InspectionRun")
-      .def(py::init([](const std::vector<py::bytes>& paths, unsigned jobs) {
+      .def(py::init([](const py::iterable& paths, unsigned jobs) {
              std::vector<std::string> names;
-             names.reserve(paths.size());
-             for (const py::bytes& path : paths) names.emplace_back(path);
+             for (const py::handle path : paths) names.push_back(pycore::FileSystemBytes(path));
              return std::make_unique<pycore::InspectionReports>(std::move(names), std::max(1u, jobs));
            }),
            py::arg("paths"), py::arg("jobs"))

@@ -36,6 +36,9 @@ def test_many_over_thousands_of_tables_stops_early(tmp_path):
         assert report["path"] == str(paths[i])
     reports.close()
     assert [r["path"] for r in zentrova.inspect_many(paths[:5])] == [str(p) for p in paths[:5]]
+    # Any iterable of paths of each kind.
+    mixed = (p if i % 3 == 0 else str(p) if i % 3 == 1 else os.fsencode(p) for i, p in enumerate(paths[:6]))
+    assert [r["path"] for r in zentrova.inspect_many(mixed)] == [str(p) for p in paths[:6]]
 
 
 def test_a_name_that_is_not_utf8_is_taken_as_bytes(tmp_path):

@@ -58,8 +58,7 @@ def inspect_many(paths, jobs=None):
         paths: an iterable of str, bytes or os.PathLike, each one table.
         jobs: the threads, or None for one per core.
     """
-    names = [_path(p) for p in paths]
-    run = _core.InspectionRun(names, _jobs(jobs, _core.hardware_threads()))
+    run = _core.InspectionRun(paths, _jobs(jobs, _core.hardware_threads()))
     return _reports(run)
 
 
