@@ -9,9 +9,11 @@
 # in writes of 64 KiB. Each is timed several times, interleaved, and the
 # best run counts. Prints tables per second, the tool's time as a multiple
 # of the walk's with the targets (at most 1.5 with all cores, --json too,
-# at most 2 with one job), the system calls per table of each (by strace,
-# when it is there, on one folder of 1000), and a shell loop of shapelib's
-# dbfinfo over the same files.
+# at most 2 with one job), --json to a file beside the slower of the walk
+# and that write (what a run writing while it inspects could reach), the
+# system calls per table of each (by strace, when it is there, on one
+# folder of 1000), and a shell loop of shapelib's dbfinfo over the same
+# files.
 # Usage: bench/inspect_cost.sh [COUNT] [path/to/zentrova-inspect]
 #   (defaults: 100000, build/release/inspect/zentrova-inspect)
 #   RUNS=N: timed runs of each (default 3)
@@ -123,6 +125,11 @@ print(f"ratio (--json time / bare walk time, all cores): to /dev/null {json_null
 print(f"the same {json_bytes / 1e6:.0f} MB written to a new file by bare_write, one thread, 64 KiB writes: "
       f"{write_file:.3f} s, {write_file / walk_all:.2f} x the bare walk; --json to a file / (bare walk + that write): "
       f"{json_file / (walk_all + write_file):.2f}")
+# A run that writes from one thread while the others inspect can at best
+# take the longer of the two.
+floor = max(walk_all, write_file)
+print(f"--json to a file / the slower of the bare walk and that write ({floor:.3f} s, the floor of a run whose "
+      f"writing overlaps the walk): {json_file / floor:.2f}")
 if loop:
     print(f"ratio (dbfinfo loop time / zentrova-inspect time): all cores {(t1 - t0) / tool_all:.1f}, "
           f"one job {(t1 - t0) / tool_one:.1f}")
