@@ -15,7 +15,8 @@ Prints, each with its target:
 - inspect_many over 100,000 small tables beside zentrova-inspect --json
   over the same list, both on 4 threads;
 - the recipe of doc/python.md on a distributed.LocalCluster of 1, 2 and 4
-  worker processes over the same tables.
+  worker processes over the same tables, beside the same tasks with
+  nothing read.
 The tables are made under /dev/shm (the big one in the temporary folder)
 and removed at the end. Each figure is the best of several runs.
 """
@@ -225,9 +226,14 @@ def many(paths, folder):
           f"inspect_many {b:.2f} s, {b / a:.2f}x (target at most 1.2x)")
 
 
-def inspect_partition(paths):
+def inspect_partition(batches):
     import zentrova
-    return [r for r in zentrova.inspect_many(paths, jobs=1) if r["status"] != 0]
+    return [r for batch in batches for r in zentrova.inspect_many(batch.split("\0"), jobs=1) if r["status"] != 0]
+
+
+def no_inspection(batches):
+    """Dask's own cost: the same tasks with nothing read."""
+    return [p for batch in batches for p in batch.split("\0") if not p]
 
 
 def dask_scaling(paths):
@@ -236,22 +242,28 @@ def dask_scaling(paths):
     import distributed
     warnings.filterwarnings("ignore", "make_current is deprecated", DeprecationWarning)
     os.environ["PYTHONPATH"] = os.pathsep.join(p for p in sys.path if p)
-    print(f"\nthe recipe of doc/python.md on a LocalCluster, {len(paths):,} tables, partitions of 5,000:")
+    print(f"\nthe recipe of doc/python.md on a LocalCluster, {len(paths):,} tables, batches of 5,000 "
+          f"(Dask's own cost: the same tasks with nothing read):")
+    batches = ["\0".join(paths[i:i + 5000]) for i in range(0, len(paths), 5000)]
     first = None
     for workers in (1, 2, 4):
         with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
                                       dashboard_address=None, silence_logs=50) as cluster, \
                 distributed.Client(cluster):
-            bag = dask.bag.from_sequence(paths, partition_size=5000)
+            bag = dask.bag.from_sequence(batches, partition_size=1)
 
             def run():
                 problems = bag.map_partitions(inspect_partition).compute()
                 assert len(problems) == len(paths) // 10
 
-            seconds = best(run, 1 if QUICK else 3)
+            def idle():
+                assert bag.map_partitions(no_inspection).compute() == []
+
+            runs = 1 if QUICK else 3
+            seconds, own = best(run, runs), best(idle, runs)
         first = first or seconds
         print(f"  {workers} worker process(es): {seconds:.2f} s, {len(paths) / seconds:,.0f} tables/s, "
-              f"{first / seconds:.2f}x one worker")
+              f"{first / seconds:.2f}x one worker; Dask's own cost {own:.2f} s")
 
 
 def main():

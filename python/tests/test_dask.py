@@ -13,10 +13,11 @@ distributed = pytest.importorskip("distributed")
 dask_bag = pytest.importorskip("dask.bag")
 
 
-def inspect_partition(paths):
-    """One task: a batch of tables, inspected on the worker's threads."""
+def inspect_partition(batches):
+    """One task: batches of tables, each one text of paths ended by zero
+    bytes, inspected on the worker's threads."""
     import zentrova
-    return list(zentrova.inspect_many(paths, jobs=2))
+    return [report for batch in batches for report in zentrova.inspect_many(batch.split("\0"), jobs=2)]
 
 
 @pytest.fixture(scope="module")
@@ -50,7 +51,8 @@ def test_reports_on_a_local_cluster_are_the_programs(tree, monkeypatch):
     expected = {r["path"]: r for r in program_reports(*tree, jobs=4)}
     with distributed.LocalCluster(n_workers=3, threads_per_worker=1, processes=True, dashboard_address=None,
                                   silence_logs=50) as cluster, distributed.Client(cluster) as client:
-        bag = dask_bag.from_sequence(tree, partition_size=500)
+        batches = ["\0".join(tree[i:i + 500]) for i in range(0, len(tree), 500)]
+        bag = dask_bag.from_sequence(batches, partition_size=1)
         reports = bag.map_partitions(inspect_partition).compute()
         workers = client.run(os.getpid)
     assert len(workers) == 3
