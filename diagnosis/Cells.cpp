@@ -232,6 +232,7 @@ CellChecker::CellChecker(const std::vector<CellColumn>& columns, int64_t record_
       check_memo_(memo_blocks != nullptr),
       memo_blocks_(memo_blocks != nullptr ? *memo_blocks : BlockRange{}),
       tallies_(columns.size()) {
+  plans_.reserve(columns.size());
   for (size_t c = 0; c < columns.size(); ++c) {
     const CellColumn& column = columns[c];
     const bool inside = column.Offset >= 1 && column.Width > 0 && column.Offset + column.Width <= record_length;

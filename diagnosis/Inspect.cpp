@@ -133,7 +133,8 @@ std::wstring Folded(std::wstring name) {
 // more than one has with their columns.
 void MarkDuplicates(TableReport& report) {
   std::vector<std::wstring> seen;  // the folded names of the columns so far
-  std::vector<size_t> repeated;    // for each of report.Repeated, the index of its first column
+  seen.reserve(report.Columns.size());
+  std::vector<size_t> repeated;  // for each of report.Repeated, the index of its first column
   for (size_t c = 0; c < report.Columns.size(); ++c) {
     ColumnReport& column = report.Columns[c];
     std::wstring name = Folded(column.Name);
@@ -235,6 +236,7 @@ void ReadColumns(Reader& reader, TableReport& report) {
   // It may have read past what the reader held.
   bytes = reader.At(0, dbf::kHeaderSize + area);
   const int columns = line_feed >= 0 ? line_feed : held;
+  report.Columns.reserve(static_cast<size_t>(std::max(columns, 0)));
   int64_t offset = 1;
   for (int c = 0; c < columns; ++c) {
     // c < kMostColumns: the int product cannot overflow.
@@ -273,6 +275,7 @@ void ReadColumns(Reader& reader, TableReport& report) {
 // The checker of the table's cells.
 CellChecker MakeChecker(const TableReport& report) {
   std::vector<CellColumn> columns;
+  columns.reserve(report.Columns.size());
   for (const ColumnReport& c : report.Columns) {
     columns.push_back({CheckedCellType(report.Version, c.Type), c.Width, c.Offset});
   }
