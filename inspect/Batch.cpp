@@ -48,7 +48,10 @@ struct Slot {
 // only the writer's timed wait for a slot that is not ready. A worker that
 // fails (memory runs short) leaves its slot to the writer, who makes that
 // report on its own thread, and ends, unless it is the last: where memory
-// is short, fewer threads do the work.
+// is short, fewer threads do the work. A worker that finds no memory to
+// take its next table makes the reports of those it took and ends, the
+// last one too: the source is as it was, and once no worker is left the
+// writer takes the rest itself.
 class Pool {
  public:
   Pool(TableSource& source, const BatchOptions& options)
@@ -65,17 +68,18 @@ class Pool {
     // thread does it all, with nothing to hand over.
     std::vector<std::jthread> workers;
     const size_t threads = std::clamp<size_t>(count_.value_or(options_.Jobs), 1, options_.Jobs);
-    try {
-      if (threads > 1) {
+    if (threads > 1) {
+      // Counted before they start, so that a worker that ends at once
+      // never leaves the count at none while others are still to start.
+      live_.store(threads);
+      try {
         workers.reserve(threads);
-        for (size_t i = 0; i < threads; ++i) {
-          workers.emplace_back([this] { Work(); });
-          live_.fetch_add(1);
-        }
+        for (size_t i = 0; i < threads; ++i) workers.emplace_back([this] { Work(); });
+      } catch (const std::exception&) {
+        // The system starts no more threads (or has no memory for them):
+        // those that started suffice.
+        live_.fetch_sub(threads - workers.size());
       }
-    } catch (const std::exception&) {
-      // The system starts no more threads (or has no memory for them):
-      // those that started suffice.
     }
     try {
       return Write(workers, out, progress);
@@ -111,15 +115,17 @@ class Pool {
     bool ended = false;
     for (size_t i = 0;; ++i) {
       Slot& slot = slots_[i % window_];
-      if (!workers.empty()) {
-        ended = !AwaitReady(slot, i, out, progress, problems);
+      if (!workers.empty() && !AwaitReady(slot, i, out, progress, problems)) {
+        ended = end_.load() <= i;
         if (ended) break;
-      } else if (!slot.Ready.load(std::memory_order_acquire)) {
+        // Every worker has left, short of memory to take a table.
+        workers.clear();
+      }
+      if (workers.empty() && !slot.Ready.load(std::memory_order_acquire)) {
         // Alone, or once the workers are gone: the tables they did not
         // take are the writer's.
-        if (alone && !source_.AtHand()) out.Flush();
-        size_t first = 0;
-        ended = Take(false, 1, first) == 0;
+        if (!source_.AtHand()) out.Flush();
+        ended = Take(false, 1).Count == 0;
         if (ended) break;
         if (alone) {
           // Alone, the calling thread may give one table's records the
@@ -161,15 +167,26 @@ class Pool {
     written_.notify_all();
   }
 
+  // Tables taken at once: Count of them from number First on. Starved is
+  // set when a worker found no memory to take one more.
+  struct Taking {
+    size_t First = 0;
+    size_t Count = 0;
+    bool Starved = false;
+  };
+
   // Takes up to most tables from the source into their slots, the first
-  // numbered first, and returns how many: fewer once the source would wait
-  // for input or the window is full, none once the tables have ended (what
-  // the source threw is kept for the writer). A worker takes tables only
-  // once the first one's slot is free, and none once the workers end.
-  size_t Take(bool worker, size_t most, size_t& first) {
+  // numbered first: fewer once the source would wait for input, the window
+  // is full or a worker finds no memory for the next, none once the tables
+  // have ended (what the source threw is kept for the writer, but for a
+  // worker's shortage of memory: the source is as it was, for the threads
+  // that go on). A worker takes tables only once the first one's slot is
+  // free, and none once the workers end.
+  Taking Take(bool worker, size_t most) {
+    Taking taken;
     const std::lock_guard lock(source_mutex_);
-    if (ended_) return 0;
-    first = taken_.load(std::memory_order_relaxed);
+    if (ended_) return taken;
+    const size_t first = taken.First = taken_.load(std::memory_order_relaxed);
     if (worker) {
       // Whoever holds the lock waits for the slot that every other worker
       // waits for too.
@@ -177,9 +194,9 @@ class Pool {
            w = written_.load(std::memory_order_acquire)) {
         written_.wait(w, std::memory_order_acquire);
       }
-      if (retreat_.load()) return 0;
+      if (retreat_.load()) return taken;
     }
-    size_t count = 0;
+    size_t& count = taken.Count;
     try {
       while (count == 0 ||
              (count < most && first + count < written_.load(std::memory_order_acquire) + window_ && source_.AtHand())) {
@@ -188,6 +205,12 @@ class Pool {
           break;
         }
         ++count;
+      }
+    } catch (const std::bad_alloc&) {
+      taken.Starved = worker;
+      if (!worker) {
+        failure_ = std::current_exception();
+        ended_ = true;
       }
     } catch (...) {
       failure_ = std::current_exception();
@@ -198,12 +221,9 @@ class Pool {
       // As a worker's Ready (see Work), the end reaches a writer that
       // waits for the slot after the last.
       end_.store(first + count);
-      if (awaited_.load() == first + count) {
-        { const std::lock_guard wake(mutex_); }
-        ready_.notify_one();
-      }
+      if (awaited_.load() == first + count) WakeWriter();
     }
-    return count;
+    return taken;
   }
 
   // Makes the report that a worker could not make. Where the calling
@@ -229,12 +249,11 @@ class Pool {
     platform::OwnFileTable();
     size_t most = 1;
     for (;;) {
-      size_t first = 0;
-      const size_t count = Take(true, most, first);
-      if (count == 0) return;
+      const Taking taken = Take(true, most);
+      if (taken.Count == 0 && !taken.Starved) return;
       const auto start = std::chrono::steady_clock::now();
       bool failed = false;
-      for (size_t i = first; i < first + count; ++i) {
+      for (size_t i = taken.First; i < taken.First + taken.Count; ++i) {
         Slot& slot = slots_[i % window_];
         try {
           Inspect(slot, 0);
@@ -245,15 +264,17 @@ class Pool {
         }
         // With awaited_ read after Ready is set (both sequentially
         // consistent), either the writer sees Ready or this sees that the
-        // writer waits for i; the empty lock makes sure the writer is
-        // inside its wait before it is woken.
+        // writer waits for i.
         slot.Ready.store(true);
-        if (awaited_.load() == i) {
-          { const std::lock_guard lock(mutex_); }
-          ready_.notify_one();
-        }
+        if (awaited_.load() == i) WakeWriter();
       }
-      most = std::chrono::steady_clock::now() - start < kQuick * count ? kTakenAtOnce : 1;
+      if (taken.Starved) {
+        // Its reports are made first, so that once none is left every
+        // table taken has its report.
+        if (live_.fetch_sub(1) == 1) WakeWriter();
+        return;
+      }
+      most = std::chrono::steady_clock::now() - start < kQuick * taken.Count ? kTakenAtOnce : 1;
       if (failed && Leave()) return;
     }
   }
@@ -267,8 +288,16 @@ class Pool {
     return false;
   }
 
+  // Wakes the writer from its wait for a slot; the empty lock makes sure
+  // it is inside that wait, or has yet to look at what changed.
+  void WakeWriter() {
+    { const std::lock_guard lock(mutex_); }
+    ready_.notify_one();
+  }
+
   // Waits for slot i, updating the progress line while it waits; false
-  // when the tables ended before i. A wait for a table the source has yet
+  // when the tables ended before i, or no worker is left (every table
+  // they took has its report then). A wait for a table the source has yet
   // to give first writes out what out holds, since that may take long.
   bool AwaitReady(const Slot& slot, size_t i, platform::Output& out, Progress& progress, size_t problems) {
     if (slot.Ready.load(std::memory_order_acquire)) return true;
@@ -278,7 +307,7 @@ class Pool {
     awaited_.store(i);
     for (;;) {
       if (slot.Ready.load()) return true;
-      if (end_.load() <= i) return false;
+      if (end_.load() <= i || live_.load() == 0) return false;
       if (ready_.wait_for(lock, std::chrono::milliseconds(200)) == std::cv_status::timeout) {
         progress.Update(i, source_.Count(), problems);
       }

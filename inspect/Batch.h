@@ -38,11 +38,14 @@ struct BatchOptions {
 // count has no lone table). When the system starts fewer threads, those
 // that started do the work; with none, the calling thread does it alone.
 // A report a worker could not make (memory ran short) is made on the
-// calling thread, and that worker ends unless it is the last. The run
-// ends early once a write to out fails. Returns the highest status of a
-// report (0, 1 or 2; 0 for none). Throws std::bad_alloc when even the
-// calling thread has not the memory for a report, and what source throws,
-// once the reports of the tables it gave before are written to out.
+// calling thread, and that worker ends unless it is the last. A worker
+// that finds no memory to take its next table ends once the reports of
+// those it took are made, the last one too, and the calling thread takes
+// the tables left alone. The run ends early once a write to out fails.
+// Returns the highest status of a report (0, 1 or 2; 0 for none). Throws
+// std::bad_alloc when even the calling thread alone has not the memory
+// for a report or to take a table, and what else source throws, once the
+// reports of the tables it gave before are written to out.
 int RunBatch(TableSource& source, const BatchOptions& options, platform::Output& out, Progress& progress);
 
 }  // namespace inspect

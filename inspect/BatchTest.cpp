@@ -2,16 +2,22 @@
 // number of them however many there are, writes out the reports it has
 // before it waits for a table the source has yet to give, and once the
 // source fails ends with what it threw after the reports of the tables
-// before. The tables are missing files, whose reports are made at once.
+// before; where the source finds no memory, fewer threads take the tables,
+// and the run ends only once the calling thread alone finds none. The
+// tables are missing files, whose reports are made at once.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "inspect/Batch.h"
@@ -118,6 +124,69 @@ TEST(BatchTest, ASourceThatFailsEndsTheRunAfterTheReportsBeforeIt) {
       for (size_t i = 0; i < count; ++i) expected.push_back(JsonPath(Missing(dir.path(), i)));
       EXPECT_EQ(expected, PathsOf(out.Text())) << jobs << " jobs, " << count;
     }
+  }
+}
+
+// A source whose calls that short_at picks (counted from 0, the failed
+// ones too) find no memory: each throws before it gives a table, so that
+// the same table comes next.
+class Starved final : public Tables {
+ public:
+  Starved(const std::filesystem::path& folder, size_t count, std::function<bool(size_t)> short_at)
+      : Tables(folder, count), short_at_(std::move(short_at)) {}
+
+  bool Next(inspect::Found& table) override {
+    if (short_at_(calls_++)) throw std::bad_alloc();
+    return Tables::Next(table);
+  }
+
+ private:
+  const std::function<bool(size_t)> short_at_;
+  size_t calls_ = 0;
+};
+
+// A worker that finds no memory to take a table leaves, after the reports
+// of those it took; once none is left the calling thread takes the rest,
+// and only where it finds no memory either does the run end, after the
+// reports of the tables taken before. Each shortage meets a worker of its
+// own, since the one that met it leaves: with four jobs the fifth meets
+// the calling thread.
+TEST(BatchTest, AShortageOfMemoryAsTablesAreTakenLeavesFewerThreads) {
+  testing_support::TempDir dir;
+  constexpr size_t kTables = 3000;
+  const auto from_to = [](size_t from, size_t to) { return [=](size_t call) { return call >= from && call < to; }; };
+  struct Case {
+    const char* name;
+    unsigned jobs;
+    std::function<bool(size_t)> short_at;
+    size_t reports;  // before the run ends; kTables when it goes to the end
+  };
+  const Case cases[] = {
+      {"the first take", 4, from_to(0, 1), kTables},
+      {"the first take of every worker", 4, from_to(0, 4), kTables},
+      {"three workers part way", 4, from_to(1000, 1003), kTables},
+      {"every worker part way", 4, from_to(1000, 1004), kTables},
+      {"every 500th take", 8, [](size_t call) { return call % 500 == 499; }, kTables},
+      {"every worker, then the calling thread", 4, from_to(1000, 1005), 1000},
+      {"every take from the 700th on", 4, from_to(700, SIZE_MAX), 700},
+      {"every take", 4, from_to(0, SIZE_MAX), 0},
+      {"every take alone", 1, from_to(0, SIZE_MAX), 0},
+      {"alone", 1, from_to(10, 11), 10},
+  };
+  for (const Case& c : cases) {
+    Starved tables(dir.path(), kTables, c.short_at);
+    LinesOutput out;
+    inspect::Progress progress(nullptr);
+    const inspect::BatchOptions options{.Json = true, .Quiet = false, .Jobs = c.jobs};
+    if (c.reports == kTables) {
+      EXPECT_EQ(2, inspect::RunBatch(tables, options, out, progress)) << c.name;
+    } else {
+      EXPECT_THROW(inspect::RunBatch(tables, options, out, progress), std::bad_alloc) << c.name;
+    }
+    ASSERT_TRUE(out.Close());
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < c.reports; ++i) expected.push_back(JsonPath(Missing(dir.path(), i)));
+    EXPECT_EQ(expected, PathsOf(out.Text())) << c.name;
   }
 }
 

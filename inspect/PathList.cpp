@@ -51,16 +51,17 @@ bool PathList::Next(std::filesystem::path& path) {
     if (end == std::string::npos && ended_) end = held_.size();
     if (end != std::string::npos) {
       const std::string_view entry = EntryAt(start_, end);
+      // Made before start_ passes the entry, so that a throw leaves it to
+      // come next.
+      if (!entry.empty()) path = PathOf(entry);
       start_ = std::min(end + 1, held_.size());
       scanned_ = start_;
-      if (entry.empty()) {
-        if (end == held_.size()) return false;
-        continue;
-      }
-      path = PathOf(entry);
-      return true;
+      if (!entry.empty()) return true;
+      if (end == held_.size()) return false;
+      continue;
     }
-    // The entry begun goes to the front, and the next piece after it.
+    // The entry begun goes to the front, and the next piece after it; a
+    // throw of resize leaves them so.
     held_.erase(0, start_);
     start_ = 0;
     scanned_ = held_.size();

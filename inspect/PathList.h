@@ -41,7 +41,8 @@ class PathList {
   // Sets path to the next path and returns true; false at the end of the
   // list. Reads more of the list when the piece held has no whole path
   // left, and waits for it on a pipe. Throws ListError when that read
-  // fails: every path wholly read before it has been given.
+  // fails: every path wholly read before it has been given. Where it
+  // throws std::bad_alloc, the same path comes next.
   bool Next(std::filesystem::path& path);
 
   // True when Next returns without reading: the piece held has a path

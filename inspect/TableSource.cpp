@@ -13,10 +13,15 @@ bool TableList::Next(Found& table) {
 
 bool ListedTables::Next(Found& table) {
   while (next_ == held_.size()) {
-    std::filesystem::path path;
-    if (!list_.Next(path)) return false;
-    held_ = FindTables({path});
+    if (!unsearched_) {
+      std::filesystem::path path;
+      if (!list_.Next(path)) return false;
+      unsearched_ = std::move(path);
+    }
+    // A search that throws leaves the path to be searched again.
+    held_ = FindTables({*unsearched_});
     next_ = 0;
+    unsearched_.reset();
   }
   table = std::move(held_[next_++]);
   return true;

@@ -68,7 +68,9 @@ bool WalkedTables::Next(Found& table) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return ended_ || !waiting_.empty(); });
   if (waiting_.empty()) {
-    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    // At every call: a call made again after a shortage of memory does
+    // not take the search's end for the end of the tables.
+    if (failure_) std::rethrow_exception(failure_);
     return false;
   }
   table = std::move(waiting_.front());

@@ -26,8 +26,8 @@ namespace inspect {
 // tables or ended, so that a run of a few tables knows their count from
 // the start. Where no thread can be started, the search is done in the
 // constructor. What the search throws (memory ran short) is thrown by
-// Next after the tables found before. Holds the tables found and not yet
-// taken. The destructor stops the search.
+// Next after the tables found before, and by every call after it. Holds
+// the tables found and not yet taken. The destructor stops the search.
 class WalkedTables final : public TableSource {
  public:
   WalkedTables(const std::vector<std::filesystem::path>& paths, size_t enough);
