@@ -32,6 +32,10 @@ int OpenFolder(const char* path) {
   }
 }
 
+struct CloseFolder {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
 // A descriptor of its own, closed with it.
 class PosixInput final : public Input {
  public:
@@ -84,7 +88,8 @@ PathKind KindOf(const std::filesystem::path& path) {
 std::error_code ListFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& entries) {
   const int fd = OpenFolder(folder.c_str());
   if (fd < 0) return LastError();
-  DIR* dir = ::fdopendir(fd);
+  // Closed however the listing ends: an entry may find no memory.
+  const std::unique_ptr<DIR, CloseFolder> dir(::fdopendir(fd));
   if (dir == nullptr) {
     const std::error_code error = LastError();
     ::close(fd);
@@ -93,7 +98,7 @@ std::error_code ListFolder(const std::filesystem::path& folder, std::vector<Fold
   std::error_code error;
   for (;;) {
     errno = 0;
-    const dirent* entry = ::readdir(dir);
+    const dirent* entry = ::readdir(dir.get());
     if (entry == nullptr) {
       if (errno != 0) error = LastError();
       break;
@@ -116,7 +121,6 @@ std::error_code ListFolder(const std::filesystem::path& folder, std::vector<Fold
     }
     entries.push_back(std::move(found));
   }
-  ::closedir(dir);
   return error;
 }
 

@@ -25,6 +25,10 @@ std::wstring Unlimited(const std::filesystem::path& path) {
 
 std::error_code LastError() { return {static_cast<int>(::GetLastError()), std::system_category()}; }
 
+struct CloseFind {
+  void operator()(HANDLE find) const { ::FindClose(find); }
+};
+
 // A handle read with ReadFile; the end of a pipe is the end too. Closed
 // with it when it is its own (not standard input's).
 class Win32Input final : public Input {
@@ -76,12 +80,14 @@ std::error_code ListFolder(const std::filesystem::path& folder, std::vector<Fold
   if (pattern.back() != L'\\') pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW data;
-  const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                         FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) {
+  const HANDLE first = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                          FIND_FIRST_EX_LARGE_FETCH);
+  if (first == INVALID_HANDLE_VALUE) {
     // A folder with nothing in it, not even "." (a drive's root).
     return ::GetLastError() == ERROR_FILE_NOT_FOUND ? std::error_code{} : LastError();
   }
+  // Closed however the listing ends: an entry may find no memory.
+  const std::unique_ptr<void, CloseFind> find(first);
   do {
     const std::wstring_view name = data.cFileName;
     if (name == L"." || name == L"..") continue;
@@ -94,9 +100,8 @@ std::error_code ListFolder(const std::filesystem::path& folder, std::vector<Fold
     found.IsDirectory = directory && !link;
     found.IsNormalFile = !directory && !link && (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
     entries.push_back(std::move(found));
-  } while (::FindNextFileW(find, &data) != 0);
+  } while (::FindNextFileW(find.get(), &data) != 0);
   const DWORD error = ::GetLastError();
-  ::FindClose(find);
   return error == ERROR_NO_MORE_FILES ? std::error_code{}
                                       : std::error_code(static_cast<int>(error), std::system_category());
 }
