@@ -77,11 +77,11 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
-bool CanBecomeNobody() {
+bool NobodyCanRun(const std::string& program) {
   if (::geteuid() != 0) return false;
   ChildSetup setup;
   setup.as_nobody = true;
-  return RunChild("/bin/true", {}, setup).exit_code == 0;
+  return RunChild(program, {"--version"}, setup).exit_code == 0;
 }
 
 std::string WithTmpfs(const std::string& folder, unsigned long flags, const std::string& options,

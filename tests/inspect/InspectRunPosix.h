@@ -43,8 +43,13 @@ constexpr bool kSanitized =
     false;
 #endif
 
-// True when the user nobody exists here and a child can become it.
-bool CanBecomeNobody();
+// True when the user nobody exists here, a child can become it, and as
+// nobody it can run program: a build in a folder only its owner may enter
+// (one made by mktemp -d) cannot be run by anyone else.
+bool NobodyCanRun(const std::string& program);
+
+// Why a test that runs a program as nobody is skipped.
+inline constexpr char kNobodyNeeded[] = "needs root, the user nobody, and a build that nobody may run";
 
 // Runs body in a child process with a mount namespace of its own, in
 // which a tmpfs with the mount flags (MS_...) and options is mounted on

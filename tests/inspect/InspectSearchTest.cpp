@@ -50,7 +50,7 @@ std::vector<std::string> Outcomes(const std::string& output) {
 }
 
 TEST(InspectSearchTest, FoldersThatCannotBeListedAreReportedAndTheSearchGoesOn) {
-  if (!testing_support::CanBecomeNobody()) GTEST_SKIP() << "needs root and the user nobody";
+  if (!testing_support::NobodyCanRun(ZENTROVA_INSPECT_EXE)) GTEST_SKIP() << testing_support::kNobodyNeeded;
   TempDir dir;
   const fs::path root = dir / "root";
   fs::create_directories(root / "locked" / "inside");
@@ -217,7 +217,7 @@ TEST(InspectSearchTest, PathsLongerThanTheSystemTakes) {
 // run leaves the folders' alone; another user's run updates them, as the
 // system allows only the owner to read without.
 TEST(InspectSearchTest, FoldersKeepTheirAccessTimesForTheirOwner) {
-  if (!testing_support::CanBecomeNobody()) GTEST_SKIP() << "needs root and the user nobody";
+  if (!testing_support::NobodyCanRun(ZENTROVA_INSPECT_EXE)) GTEST_SKIP() << testing_support::kNobodyNeeded;
   TempDir dir;
   const std::string result = testing_support::WithTmpfs(dir.path().string(), MS_STRICTATIME, "mode=755", [&] {
     const fs::path root = dir / "root";

@@ -66,7 +66,7 @@ class InspectVerdictTest : public ::testing::Test {
 };
 
 TEST_F(InspectVerdictTest, TheInspectionAgreesWithTheChecker) {
-  const bool nobody = testing_support::CanBecomeNobody();
+  const bool nobody = testing_support::NobodyCanRun(ZENTROVA_INSPECT_EXE);
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> make;
@@ -106,7 +106,7 @@ TEST_F(InspectVerdictTest, TheInspectionAgreesWithTheChecker) {
     for (const bool through_link : {false, true}) {
       const std::string name = std::string(c.name) + (through_link ? ", through a symbolic link" : "");
       if (c.as_nobody && !nobody) {
-        std::cout << name << ": skipped, needs root and the user nobody\n";
+        std::cout << name << ": skipped, " << testing_support::kNobodyNeeded << "\n";
         continue;
       }
       TempDir cell;
@@ -173,7 +173,7 @@ TEST(InspectRaceTest, APipeSwappedInForATableNeverHoldsItUp) {
 // As nobody under a limit on processes, the system starts fewer threads
 // than asked for, or none: the reports are the same all the same.
 TEST(InspectThreadsTest, ThreadsTheSystemRefuses) {
-  if (!testing_support::CanBecomeNobody()) GTEST_SKIP() << "needs root and the user nobody";
+  if (!testing_support::NobodyCanRun(ZENTROVA_INSPECT_EXE)) GTEST_SKIP() << testing_support::kNobodyNeeded;
   TempDir dir;
   const auto cases = testing_support::InspectCases();
   for (size_t i = 0; i < 40; ++i) {
@@ -293,7 +293,7 @@ TEST(InspectMemoTest, MemoNamesThatAreNoFiles) {
 // A file name cannot put a line of its own into the text report, even
 // when the system's words about the file are reported.
 TEST(InspectNamesTest, ANameCannotForgeALine) {
-  if (!testing_support::CanBecomeNobody()) GTEST_SKIP() << "needs root and the user nobody";
+  if (!testing_support::NobodyCanRun(ZENTROVA_INSPECT_EXE)) GTEST_SKIP() << testing_support::kNobodyNeeded;
   TempDir dir;
   const fs::path path = dir / "evil\n  zentrova: 1\nx.dbf";
   testing_support::WriteFile(path, testing_support::InspectCases().front().bytes);

@@ -208,8 +208,16 @@ TEST_F(RepairProgramTest, AnOutputThatExistsIsReplacedOnlyWhenForced) {
 }
 
 #ifndef _WIN32
+// True when root may run the repair as nobody here: a build in a folder
+// only its owner may enter (one made by mktemp -d) cannot be run so.
+bool NobodyCanRunRepair() {
+  return ::geteuid() == 0 && fs::exists("/usr/sbin/runuser") &&
+         testing_support::RunProgram("/usr/sbin/runuser", {"-u", "nobody", "--", ZENTROVA_REPAIR_EXE, "--version"})
+                 .exit_code == 0;
+}
+
 TEST_F(RepairProgramTest, AFolderWithoutWritePermissionIsAnOperationalErrorAndChangesNothing) {
-  if (::geteuid() != 0 || !fs::exists("/usr/sbin/runuser")) GTEST_SKIP() << "needs root and runuser to become nobody";
+  if (!NobodyCanRunRepair()) GTEST_SKIP() << "needs root, runuser, and a build that nobody may run";
   // nobody may read the tables and the folder, and write to neither.
   fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                    fs::perms::others_read | fs::perms::others_exec);
@@ -245,7 +253,7 @@ TEST_F(RepairProgramTest, ANameThatIsNotUtf8IsMendedAndReportedByItsOwnBytes) {
 // A new output of a table the user may only read is the user's own, and
 // writable: no read-only problem is left.
 TEST_F(RepairProgramTest, AnOutputOfAReadOnlyTableIsNotCalledReadOnly) {
-  if (::geteuid() != 0 || !fs::exists("/usr/sbin/runuser")) GTEST_SKIP() << "needs root and runuser to become nobody";
+  if (!NobodyCanRunRepair()) GTEST_SKIP() << "needs root, runuser, and a build that nobody may run";
   const fs::path folder = dir_ / "out";
   fs::create_directory(folder);
   ASSERT_EQ(0, ::chown(folder.c_str(), 65534, 65534));
