@@ -4,13 +4,15 @@
 # reads its first megabyte in one read, counts the flags and closes it,
 # with all cores and with one job, the tool the same way (--quiet), and
 # with all cores its --json report of every table, to /dev/null and to a
-# new file, and beside that file the floor of its writing alone:
-# bench/bare_write.c writing the same bytes to a new file from one thread
-# in writes of 64 KiB. Each is timed several times, interleaved, and the
-# best run counts. Prints tables per second, the tool's time as a multiple
-# of the walk's with the targets (at most 1.5 with all cores, --json too,
-# at most 2 with one job), --json to a file beside the slower of the walk
-# and that write (what a run writing while it inspects could reach), the
+# new file, in memory (under /dev/shm with the tables) and on the disk's
+# file system (in build/), and beside each file the floor of its writing
+# alone: bench/bare_write.c writing the same bytes to a new file there
+# from one thread in writes of 64 KiB. Each is timed several times,
+# interleaved, and the best run counts. Prints tables per second, the
+# tool's time as a multiple of the walk's with the targets (at most 1.5
+# with all cores, --json too, at most 2 with one job), --json to a file
+# beside the slower of the walk and that write (what a run writing while
+# it inspects could reach), the
 # system calls per table of each (by strace, when it is there, on one
 # folder of 1000), and a shell loop of shapelib's dbfinfo over the same
 # files.
@@ -31,7 +33,9 @@ runs=${RUNS:-3}
 
 # In memory when the machine has it, so that the disk does not decide.
 work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Where a user's reports would go: a file system on a disk.
+disk=$(mktemp -d -p build)
+trap 'rm -rf "$work" "$disk"' EXIT
 
 # count tables in folders of 1000: three columns and five records each;
 # every tenth one claims a record more than it holds.
@@ -59,8 +63,9 @@ cc -O2 -o "$work/bare_write" bench/bare_write.c
 cores=$(nproc)
 
 # The best of the runs of a command, in seconds; its output goes to a new
-# file $work/NAME.out (the last run's removed before the timing), or to
-# /dev/null for a name ending in _null.
+# file $work/NAME.out (the last run's removed before the timing), to
+# $disk/NAME.out for a name ending in _disk, or to /dev/null for a name
+# ending in _null.
 declare -A best=()
 keep_best() {
   best[$1]=$(python3 -c "import sys; t = float(sys.argv[1]); b = sys.argv[2]; print(min(t, float(b)) if b else t)" "$2" "${best[$1]:-}")
@@ -70,6 +75,7 @@ timed() {
   shift
   local start end out="$work/$name.out"
   [[ $name == *_null ]] && out=/dev/null
+  [[ $name == *_disk ]] && out="$disk/$name.out"
   [[ $out == /dev/null ]] || rm -f "$out"
   start=$(date +%s.%N)
   "$@" >"$out" || true
@@ -81,9 +87,11 @@ for ((run = 0; run < runs; ++run)); do
   timed walk_all "$work/bare_walk" "$cores" "$work/tables"
   timed json_null "$program" --json "$work/tables"
   timed json_file "$program" --json "$work/tables"
-  rm -f "$work/write.out"
+  timed json_disk "$program" --json "$work/tables"
+  rm -f "$work/write.out" "$disk/write.out"
   keep_best write_file "$("$work/bare_write" "$work/json_file.out" "$work/write.out")"
-  rm -f "$work/write.out"
+  keep_best write_disk "$("$work/bare_write" "$work/json_file.out" "$disk/write.out")"
+  rm -f "$work/write.out" "$disk/write.out"
   timed tool_one "$program" --quiet --jobs 1 "$work/tables"
   timed walk_one "$work/bare_walk" 1 "$work/tables"
 done
@@ -103,16 +111,21 @@ calls() {
 echo "tables: $count, of which $(grep -c '^! records' "$work/tool_all.out") reported with a record count that does not match"
 echo "(the tool does every check its diagnosis makes today; best of $runs runs; load average $(cut -d' ' -f1-3 /proc/loadavg) on $cores cores)"
 python3 - "$count" "$cores" "${best[tool_all]}" "${best[walk_all]}" "${best[tool_one]}" "${best[walk_one]}" "$t0" "$t1" \
-  "${best[json_null]}" "${best[json_file]}" "$(wc -c <"$work/json_file.out")" "${best[write_file]}" "${DBFINFO:-1}" <<'PY'
+  "${best[json_null]}" "${best[json_file]}" "$(wc -c <"$work/json_file.out")" "${best[write_file]}" "${DBFINFO:-1}" \
+  "${best[json_disk]}" "${best[write_disk]}" "$(findmnt -n -o FSTYPE -T "$work" 2>/dev/null | head -n 1)" \
+  "$(findmnt -n -o FSTYPE -T "$disk" 2>/dev/null | head -n 1)" <<'PY'
 import sys
 count, cores = int(sys.argv[1]), int(sys.argv[2])
 tool_all, walk_all, tool_one, walk_one, t0, t1, json_null, json_file, json_bytes, write_file = map(float, sys.argv[3:13])
 loop = sys.argv[13] != "0"
+json_disk, write_disk = map(float, sys.argv[14:16])
+memory_type, disk_type = sys.argv[16:18]
 def line(name, seconds):
-    print(f"{name:34} {seconds:8.3f} s {count / seconds:10.0f} tables/s")
+    print(f"{name:40} {seconds:8.3f} s {count / seconds:10.0f} tables/s")
 line(f"zentrova-inspect, {cores} jobs:", tool_all)
 line(f"--json to /dev/null, {cores} jobs:", json_null)
-line(f"--json to a file, {cores} jobs:", json_file)
+line(f"--json to a file in memory, {cores} jobs:", json_file)
+line(f"--json to a file on the disk, {cores} jobs:", json_disk)
 line(f"bare walk, {cores} threads:", walk_all)
 line("zentrova-inspect, 1 job:", tool_one)
 line("bare walk, 1 thread:", walk_one)
@@ -120,16 +133,15 @@ if loop:
     line("dbfinfo loop:", t1 - t0)
 print(f"ratio (zentrova-inspect time / bare walk time): all cores {tool_all / walk_all:.2f} (target at most 1.5), "
       f"one job {tool_one / walk_one:.2f} (target at most 2)")
-print(f"ratio (--json time / bare walk time, all cores): to /dev/null {json_null / walk_all:.2f}, "
-      f"to a file {json_file / walk_all:.2f} (target at most 1.5; {json_bytes / 1e6:.0f} MB of reports)")
-print(f"the same {json_bytes / 1e6:.0f} MB written to a new file by bare_write, one thread, 64 KiB writes: "
-      f"{write_file:.3f} s, {write_file / walk_all:.2f} x the bare walk; --json to a file / (bare walk + that write): "
-      f"{json_file / (walk_all + write_file):.2f}")
+print(f"ratio (--json time / bare walk time, all cores): to /dev/null {json_null / walk_all:.2f}, to a file in "
+      f"memory ({memory_type}) {json_file / walk_all:.2f}, on the disk ({disk_type}) {json_disk / walk_all:.2f} "
+      f"(target at most 1.5; {json_bytes / 1e6:.0f} MB of reports)")
 # A run that writes from one thread while the others inspect can at best
-# take the longer of the two.
-floor = max(walk_all, write_file)
-print(f"--json to a file / the slower of the bare walk and that write ({floor:.3f} s, the floor of a run whose "
-      f"writing overlaps the walk): {json_file / floor:.2f}")
+# take the longer of the walk and the write.
+for place, json_time, write_time in (("in memory", json_file, write_file), ("on the disk", json_disk, write_disk)):
+    print(f"the same {json_bytes / 1e6:.0f} MB written to a new file {place} by bare_write, one thread, 64 KiB writes: "
+          f"{write_time:.3f} s, {write_time / walk_all:.2f} x the bare walk; --json there / the slower of the walk "
+          f"and that write: {json_time / max(walk_all, write_time):.2f}")
 if loop:
     print(f"ratio (dbfinfo loop time / zentrova-inspect time): all cores {(t1 - t0) / tool_all:.1f}, "
           f"one job {(t1 - t0) / tool_one:.1f}")
